@@ -1,0 +1,5 @@
+if(KESTU_SANITIZE)
+  string(REPLACE ";" "," _kestu_san "${KESTU_SANITIZE}")
+  add_compile_options(-fsanitize=${_kestu_san} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_kestu_san})
+endif()

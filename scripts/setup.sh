@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Needs root (or sudo); a machine that already has them skips the install.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
+  libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev
+  nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  openssl python3 curl ca-certificates
+)
+
+missing=()
+# Node.js (for the WebDriver client) may come from elsewhere than Debian; take Debian's only when none is there.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); elif command -v sudo >/dev/null; then sudo=(sudo); else
+  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,7 @@
+#include "tovra/lib.hpp"
+
+namespace tovra {
+
+void run() {}
+
+}  // namespace tovra

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tovra {
+
+// Builds the Tovra application and hands the main thread to its event loop.
+// Returns only if the event loop does, which it never does on this platform.
+void run();
+
+}  // namespace tovra

@@ -1,0 +1,3 @@
+#include "tovra/lib.hpp"
+
+int main() { tovra::run(); }
