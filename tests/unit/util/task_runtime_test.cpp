@@ -1,0 +1,92 @@
+#include "util/task/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "util/task/mpsc.hpp"
+#include "util/task/oneshot.hpp"
+
+namespace {
+
+using kestu::util::TaskRuntime;
+
+TEST(TaskRuntime, DefaultSizeIsAtLeastTwo) {
+  EXPECT_GE(TaskRuntime::default_worker_count(), 2u);
+  EXPECT_GE(kestu::util::task_runtime().worker_count(), 2u);
+}
+
+TEST(TaskRuntime, RunsEveryTaskOnWorkerThreads) {
+  constexpr int kTasks = 1000;
+  auto [tx, rx] = kestu::util::mpsc::channel<std::thread::id>();
+  {
+    TaskRuntime runtime(4);
+    for (int i = 0; i < kTasks; ++i) {
+      EXPECT_TRUE(runtime.spawn([tx = tx] { tx.send(std::this_thread::get_id()); }));
+    }
+    tx = {};
+  }
+  std::set<std::thread::id> threads;
+  int received = 0;
+  while (auto id = rx.recv()) {
+    threads.insert(*id);
+    ++received;
+  }
+  EXPECT_EQ(received, kTasks);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+  EXPECT_LE(threads.size(), 4u);
+}
+
+TEST(TaskRuntime, ShutdownRunsQueuedAndNestedTasks) {
+  std::atomic<int> ran = 0;
+  TaskRuntime runtime(2);
+  // Hold both workers so the rest queue up behind them.
+  auto [gate_tx, gate_rx] = kestu::util::oneshot::channel<int>();
+  auto gate = std::make_shared<kestu::util::oneshot::Receiver<int>>(std::move(gate_rx));
+  std::atomic<int> blocked = 0;
+  for (int i = 0; i < 2; ++i) {
+    runtime.spawn([&, gate] {
+      ++blocked;
+      while (!gate->closed() && !gate->try_recv()) std::this_thread::yield();
+      ++ran;
+    });
+  }
+  for (int i = 0; i < 20; ++i) {
+    runtime.spawn([&runtime, &ran] {
+      ++ran;
+      runtime.spawn([&ran] { ++ran; });  // spawned while draining: still runs
+    });
+  }
+  while (blocked < 2) std::this_thread::yield();
+  gate_tx = {};  // release the workers
+  runtime.shutdown();
+  EXPECT_EQ(ran, 42);
+
+  // After shutdown a task is refused and destroyed, which its channels observe.
+  auto [tx, rx] = kestu::util::oneshot::channel<int>();
+  EXPECT_FALSE(runtime.spawn([tx = std::move(tx)]() mutable { tx.send(1); }));
+  EXPECT_EQ(rx.recv(), std::nullopt);
+  runtime.shutdown();  // a second call is harmless
+}
+
+TEST(TaskRuntime, TasksCanBlockOnEachOther) {
+  // A task waiting on a reply from another task must not starve the pool.
+  TaskRuntime runtime(2);
+  auto [reply_tx, reply_rx] = kestu::util::oneshot::channel<int>();
+  auto [done_tx, done_rx] = kestu::util::oneshot::channel<int>();
+  runtime.spawn([rx = std::move(reply_rx), tx = std::move(done_tx)]() mutable { tx.send(*rx.recv() * 2); });
+  runtime.spawn([tx = std::move(reply_tx)]() mutable { tx.send(21); });
+  EXPECT_EQ(done_rx.recv(), 42);
+}
+
+TEST(TaskRuntime, GlobalRuntimeRunsTasks) {
+  auto [tx, rx] = kestu::util::oneshot::channel<int>();
+  kestu::util::task_runtime().spawn([tx = std::move(tx)]() mutable { tx.send(7); });
+  EXPECT_EQ(rx.recv(), 7);
+}
+
+}  // namespace
