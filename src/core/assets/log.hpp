@@ -1,0 +1,18 @@
+#pragma once
+// The asset lookup's logging: debug lines for every fallback, an error line when nothing
+// was found. Debug lines follow GLib's convention (shown when G_MESSAGES_DEBUG names the
+// target or "all"); error lines always go to standard error. Tests swap the sink.
+#include <string_view>
+
+namespace kestu::assets {
+
+enum class LogLevel { Debug, Error };
+
+using LogSink = void (*)(LogLevel level, std::string_view target, std::string_view message);
+
+void log(LogLevel level, std::string_view target, std::string_view message);
+
+// Installs `sink` (nullptr restores the default) and returns the previous one.
+LogSink set_log_sink(LogSink sink);
+
+}  // namespace kestu::assets

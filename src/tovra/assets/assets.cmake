@@ -1,0 +1,6 @@
+# The start page embeds the service host and the CSP hash of its inline script, both fixed
+# here at build time from the TOVRA_SERVICE_HOST setting.
+kestu_embed_assets(tovra_release_lib ${CMAKE_CURRENT_LIST_DIR}/../frontend tovra::embedded_assets
+  INCLUDE tovra/assets/assets.hpp
+  DEFINE TOVRA_SERVICE_HOST=${TOVRA_SERVICE_HOST}
+  GLOBAL_SCRIPT_HASHES index.html)
