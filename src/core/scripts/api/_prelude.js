@@ -1,0 +1,38 @@
+// The global API, window.__KESTU__. This file opens the one function that all
+// namespace modules share; _epilogue.js closes it. Each module adds its
+// namespace to `ns` and may use what earlier modules put in the shared scope.
+;(function () {
+  'use strict'
+
+  const internals = window.__KESTU_INTERNALS__
+  const SERIALIZE_TO_IPC_FN = '__KESTU_TO_IPC_KEY__'
+  const ns = Object.create(null)
+
+  // Test doubles installed by the mocks namespace. The bridge's own members
+  // cannot be replaced, so every namespace reaches the bridge through the two
+  // functions below, which honour these first.
+  // `invoke` answers instead of the native side; `windows` holds the labels
+  // given to mockWindows, for the window namespaces to list.
+  const mockState = {
+    invoke: null,
+    convertFileSrc: null,
+    windows: null
+  }
+
+  function invoke(cmd, args = {}, options) {
+    if (mockState.invoke) {
+      return mockState.invoke(cmd, args, options)
+    }
+    return internals.invoke(cmd, args, options)
+  }
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    if (mockState.convertFileSrc) {
+      return mockState.convertFileSrc(filePath, protocol)
+    }
+    return internals.convertFileSrc(filePath, protocol)
+  }
+
+  function transformCallback(callback, once = false) {
+    return internals.transformCallback(callback, once)
+  }

@@ -1,0 +1,102 @@
+// The callback registry and invoke: every answer from the native side comes
+// back as a call of runCallback with the id the page registered.
+;(function () {
+  const osName = __TEMPLATE_os_name__
+  const protocolScheme = __TEMPLATE_protocol_scheme__
+  const internals = window.__KESTU_INTERNALS__
+  const callbacks = new Map()
+
+  function uid() {
+    return window.crypto.getRandomValues(new Uint32Array(1))[0]
+  }
+
+  function transformCallback(callback, once = false) {
+    let id = uid()
+    // A repeated draw would silently replace a pending caller's callback.
+    while (callbacks.has(id)) {
+      id = uid()
+    }
+    callbacks.set(id, (data) => {
+      if (once) {
+        unregisterCallback(id)
+      }
+      return callback && callback(data)
+    })
+    return id
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id)
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks.get(id)
+    if (callback) {
+      callback(data)
+    } else {
+      console.warn(
+        `[KESTU] Couldn't find callback id ${id}. This can happen when the page is reloaded while the native side is still working on an asynchronous call.`
+      )
+    }
+  }
+
+  function convertFileSrc(path, protocol = 'asset') {
+    const encoded = encodeURIComponent(path)
+    return osName === 'windows' || osName === 'android'
+      ? `${protocolScheme}://${protocol}.localhost/${encoded}`
+      : `${protocol}://localhost/${encoded}`
+  }
+
+  // Calls made before the IPC part has run wait here; with the scripts in
+  // their normal order it never fills.
+  const pending = []
+  let polling = false
+
+  function flushWhenReady() {
+    if (polling) {
+      return
+    }
+    polling = true
+    const timer = setInterval(() => {
+      if (!internals.ipc) {
+        return
+      }
+      clearInterval(timer)
+      polling = false
+      for (const action of pending.splice(0)) {
+        action()
+      }
+    }, 50)
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((result) => {
+        resolve(result)
+        unregisterCallback(error)
+      }, true)
+      const error = transformCallback((reason) => {
+        reject(reason)
+        unregisterCallback(callback)
+      }, true)
+      const action = () => internals.ipc({ cmd, callback, error, payload, options })
+      if (internals.ipc) {
+        action()
+      } else {
+        pending.push(action)
+        flushWhenReady()
+      }
+    })
+  }
+
+  for (const [name, value] of Object.entries({
+    convertFileSrc,
+    transformCallback,
+    unregisterCallback,
+    runCallback,
+    callbacks,
+    invoke
+  })) {
+    Object.defineProperty(internals, name, { value })
+  }
+})();

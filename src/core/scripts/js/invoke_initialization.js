@@ -1,0 +1,78 @@
+// The IPC sender: POSTs each message to the ipc scheme, and after the first
+// failed request falls back to the web view's script-message channel for the
+// rest of the page's life.
+;(function () {
+  const processIpcMessage = __RAW_process_ipc_message_fn__
+  const osName = __TEMPLATE_os_name__
+  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+  // Kept in this closure only: a page script that can reach the key could
+  // forge calls from a frame that never received these scripts.
+  const invokeKey = __TEMPLATE_invoke_key__
+  // Android has no usable custom-scheme POST; everywhere else the scheme is tried first.
+  const schemeFirst = osName !== 'android'
+  let customProtocolIpcFailed = false
+
+  function readBody(response) {
+    const contentType = (response.headers.get('Content-Type') || '').split(',')[0]
+    switch (contentType) {
+      case 'application/json':
+        return response.json()
+      case 'text/plain':
+        return response.text()
+      default:
+        return response.arrayBuffer()
+    }
+  }
+
+  function sendOverScheme(message) {
+    const { cmd, callback, error, payload, options } = message
+    const { contentType, data } = processIpcMessage(payload)
+    const headers = new Headers((options && options.headers) || {})
+    headers.set('Content-Type', contentType)
+    headers.set('Kestu-Callback', callback)
+    headers.set('Kestu-Error', error)
+    headers.set('Kestu-Invoke-Key', invokeKey)
+    const url = window.__KESTU_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    fetch(url, { method: 'POST', body: data, headers }).then(
+      (response) => {
+        const target = response.headers.get('Kestu-Response') === 'ok' ? callback : error
+        // Only a failed request switches transports: re-sending after the
+        // command already ran would run it twice.
+        readBody(response).then(
+          (body) => window.__KESTU_INTERNALS__.runCallback(target, body),
+          (reason) => window.__KESTU_INTERNALS__.runCallback(error, String(reason))
+        )
+      },
+      (reason) => {
+        if (!customProtocolIpcFailed) {
+          console.warn('IPC custom protocol failed, Kestu will now use the postMessage interface instead', reason)
+          customProtocolIpcFailed = true
+        }
+        sendIpcMessage(message)
+      }
+    )
+  }
+
+  function sendOverMessageChannel(message) {
+    const { cmd, callback, error, payload, options } = message
+    const { data } = processIpcMessage({
+      cmd,
+      callback,
+      error,
+      options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
+      payload,
+      __KESTU_INVOKE_KEY__: invokeKey
+    })
+    window.ipc.postMessage(data)
+  }
+
+  function sendIpcMessage(message) {
+    if (!customProtocolIpcFailed && (schemeFirst || message.cmd === fetchChannelDataCommand)) {
+      sendOverScheme(message)
+    } else {
+      sendOverMessageChannel(message)
+    }
+  }
+
+  Object.defineProperty(window.__KESTU_INTERNALS__, 'postMessage', { value: sendIpcMessage })
+})();

@@ -1,0 +1,74 @@
+#include "core/scripts/scripts.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/scripts/embedded.hpp"
+#include "core/scripts/template.hpp"
+
+namespace kestu::scripts {
+
+std::string_view bootstrap_script() { return embedded::bootstrap; }
+
+Rendered render_invoke_initialization_script(std::string_view invoke_key) {
+  TemplateValues values;
+  values.raw("process_ipc_message_fn", std::string(embedded::process_ipc_message_fn))
+      .json("os_name", kOsName)
+      .json("fetch_channel_data_command", kFetchChannelDataCommand)
+      .json("invoke_key", invoke_key);
+  return render(embedded::invoke_initialization, values);
+}
+
+Rendered render_metadata_script(std::string_view window_label, std::string_view webview_label) {
+  TemplateValues values;
+  values.json("current_window_label", window_label).json("current_webview_label", webview_label);
+  return render(embedded::metadata, values);
+}
+
+Rendered render_main_script(const MainScriptOptions& options) {
+  TemplateValues pattern_values;
+  pattern_values.json("pattern", nlohmann::json{{"pattern", "brownfield"}});
+  auto pattern = render(embedded::pattern, pattern_values);
+  if (!pattern) return pattern;
+
+  TemplateValues ipc_values;
+  ipc_values.json("isolation_origin", "");
+  auto ipc = render(embedded::ipc, ipc_values);
+  if (!ipc) return ipc;
+
+  TemplateValues core_values;
+  core_values.json("os_name", kOsName).json("protocol_scheme", options.use_https_scheme ? "https" : "http");
+  auto core = render(embedded::core, core_values);
+  if (!core) return core;
+
+  TemplateValues event_values;
+  event_values.json("listeners_function_name", kListenersFunctionName)
+      .json("listeners_object_name", kListenersObjectName);
+  auto event = render(embedded::event_delivery, event_values);
+  if (!event) return event;
+
+  TemplateValues values;
+  values.raw("freeze_prototype", options.freeze_prototype ? std::string(embedded::freeze_prototype) : std::string())
+      .raw("pattern_script", std::move(*pattern))
+      .raw("ipc_script", std::move(*ipc))
+      .raw("core_script", std::move(*core))
+      .raw("event_initialization_script", std::move(*event));
+  return render(embedded::main, values);
+}
+
+Rendered render_zoom_hotkeys_script() {
+  TemplateValues values;
+  values.json("os_name", kOsName);
+  return render(embedded::zoom_hotkeys, values);
+}
+
+Rendered render_event_plugin_script() {
+  TemplateValues values;
+  values.json("listeners_object_name", kListenersObjectName);
+  return render(embedded::event_plugin, values);
+}
+
+std::vector<std::string> global_api_scripts() {
+  return {std::string(embedded::global_api_bundle), std::string(embedded::opener_global_api)};
+}
+
+}  // namespace kestu::scripts
