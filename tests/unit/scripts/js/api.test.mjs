@@ -1,0 +1,136 @@
+import { test } from 'node:test'
+import assert from 'node:assert/strict'
+import { makePage, settleAll } from './harness.mjs'
+
+test('window.__KESTU__ has its namespaces in order, then the opener', () => {
+  const { window } = makePage()
+  assert.deepEqual(Object.keys(window.__KESTU__), ['core', 'dpi', 'event', 'mocks', 'opener'])
+  assert.equal(window.__KESTU__.core.isKestu(), true)
+  assert.equal(window.__KESTU__.core.SERIALIZE_TO_IPC_FN, '__KESTU_TO_IPC_KEY__')
+})
+
+test('mockIPC answers every call of the API until clearMocks', async () => {
+  const page = makePage()
+  const { core, mocks, opener } = page.window.__KESTU__
+  const calls = []
+  mocks.mockIPC((cmd, args) => {
+    calls.push([cmd, args])
+    if (cmd === 'fail') throw new Error('refused')
+    return 42
+  })
+  assert.equal(await core.invoke('anything', { a: 1 }), 42)
+  await assert.rejects(core.invoke('fail'), /refused/)
+  await opener.revealItemInDir('/tmp/file')
+  await opener.openUrl('https://example.org')
+  assert.deepEqual(calls, [
+    ['anything', { a: 1 }],
+    ['fail', {}],
+    ['plugin:opener|reveal_item_in_dir', { paths: ['/tmp/file'] }],
+    ['plugin:opener|open_url', { url: 'https://example.org', with: undefined }]
+  ])
+  assert.equal(page.fetches.length, 0)
+
+  mocks.clearMocks()
+  core.invoke('real')
+  assert.equal(page.fetches.length, 1)
+})
+
+test('mocked events reach listeners by target, once listens one time', async () => {
+  const { window } = makePage()
+  const { event, mocks } = window.__KESTU__
+  mocks.mockIPC(() => null, { shouldMockEvents: true })
+  const seen = []
+  const unlistenAll = await event.listen('ping', (e) => seen.push(['all', e.payload]))
+  await event.listen('ping', (e) => seen.push(['main', e.payload]), { target: 'main' })
+  await event.once('ping', (e) => seen.push(['once', e.payload]))
+  await event.emit('ping', 1)
+  await event.emitTo('other', 'ping', 2)
+  await event.emitTo({ kind: 'Window', label: 'main' }, 'ping', 3)
+  await unlistenAll()
+  await event.emit('ping', 4)
+  assert.deepEqual(seen, [
+    ['all', 1], ['main', 1], ['once', 1],
+    ['all', 2],
+    ['all', 3], ['main', 3],
+    ['main', 4]
+  ])
+})
+
+test('listen, emit and emitTo send the event commands with shaped targets', async () => {
+  const page = makePage()
+  const { event } = page.window.__KESTU__
+  event.listen('kestu://resize', () => {})
+  event.listen('x', () => {}, { target: 'main' })
+  event.emit('x', { n: 1 })
+  event.emitTo('main', 'x')
+  event.emitTo({ kind: 'App' }, 'x', 2)
+  await settleAll()
+  const sent = page.fetches.map((f) => [decodeURIComponent(f.url.slice('ipc://localhost/'.length)), JSON.parse(f.init.body)])
+  assert.equal(sent[0][0], 'plugin:event|listen')
+  assert.deepEqual(sent[0][1].target, { kind: 'Any' })
+  assert.equal(typeof sent[0][1].handler, 'number')
+  assert.deepEqual(sent[1][1].target, { kind: 'AnyLabel', label: 'main' })
+  assert.deepEqual(sent.slice(2), [
+    ['plugin:event|emit', { event: 'x', payload: { n: 1 } }],
+    ['plugin:event|emit_to', { target: { kind: 'AnyLabel', label: 'main' }, event: 'x' }],
+    ['plugin:event|emit_to', { target: { kind: 'App' }, event: 'x', payload: 2 }]
+  ])
+  assert.equal(event.KestuEvent.WINDOW_CLOSE_REQUESTED, 'kestu://close-requested')
+})
+
+test('mockWindows and mockConvertFileSrc change what the page sees until cleared', async () => {
+  const { window } = makePage({ windowLabel: 'main', webviewLabel: 'main' })
+  const { core, mocks } = window.__KESTU__
+  mocks.mockWindows('second', 'third')
+  assert.equal(window.__KESTU_INTERNALS__.metadata.currentWindow.label, 'second')
+  assert.deepEqual(await core.invoke('plugin:window|get_all_windows'), ['second', 'third'])
+  mocks.mockConvertFileSrc('windows')
+  assert.equal(core.convertFileSrc('a b'), 'http://asset.localhost/a%20b')
+  mocks.clearMocks()
+  assert.equal(window.__KESTU_INTERNALS__.metadata.currentWindow.label, 'main')
+  assert.equal(core.convertFileSrc('a b'), 'asset://localhost/a%20b')
+})
+
+test('dpi values convert and serialise as the commands expect', () => {
+  const { window } = makePage()
+  const { LogicalSize, PhysicalSize, LogicalPosition, PhysicalPosition, Size, Position } = window.__KESTU__.dpi
+  const logical = new LogicalSize(100, 50)
+  assert.deepEqual(JSON.parse(JSON.stringify(logical)), { width: 100, height: 50 })
+  assert.deepEqual(logical.toPhysical(2), new PhysicalSize(200, 100))
+  assert.deepEqual(new PhysicalPosition(30, -10).toLogical(2), new LogicalPosition(15, -5))
+  assert.deepEqual(new LogicalSize({ Logical: { width: 1, height: 2 } }), new LogicalSize(1, 2))
+  assert.deepEqual(JSON.parse(JSON.stringify({ size: new Size(logical), at: new Position(new PhysicalPosition(1, 2)) })), {
+    size: { Logical: { width: 100, height: 50 } },
+    at: { Physical: { x: 1, y: 2 } }
+  })
+  assert.deepEqual(new Size(new PhysicalSize(10, 20)).toLogical(2), new LogicalSize(5, 10))
+})
+
+test('zoom hotkeys step by 0.2 within [0.2, 10] and send every change', () => {
+  const page = makePage({ zoomHotkeys: true })
+  const sent = () => page.fetches.map((f) => JSON.parse(f.init.body).value)
+  const key = (k, ctrlKey = true) => page.dispatch('keydown', { key: k, ctrlKey, metaKey: false })
+  key('=')
+  key('+')
+  assert.deepEqual(sent(), [1.2, 1.4])
+  assert.equal(page.fetches[0].url, 'ipc://localhost/plugin%3Awebview%7Cset_webview_zoom')
+  key('=', false)
+  key('a')
+  assert.equal(page.fetches.length, 2, 'other keys and keys without Ctrl do nothing')
+  for (let i = 0; i < 60; i++) key('+')
+  assert.equal(sent().at(-1), 10)
+  assert.ok(sent().every((v) => v <= 10))
+  key('0')
+  assert.equal(sent().at(-1), 1)
+  for (let i = 0; i < 10; i++) key('-')
+  assert.equal(sent().at(-1), 0.2)
+  assert.ok(sent().every((v) => v >= 0.2))
+
+  let prevented = 0
+  const wheel = (deltaY) => page.dispatch('mousewheel', { deltaY, ctrlKey: true, preventDefault: () => prevented++ })
+  wheel(-1)
+  assert.equal(sent().at(-1), 0.4)
+  wheel(3)
+  assert.equal(sent().at(-1), 0.2)
+  assert.equal(prevented, 2)
+})

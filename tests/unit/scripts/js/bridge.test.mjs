@@ -1,0 +1,161 @@
+import { test } from 'node:test'
+import assert from 'node:assert/strict'
+import { INVOKE_KEY, makePage, settleAll } from './harness.mjs'
+
+test('the bootstrap marks the page and the bridge members are fixed', () => {
+  const { window } = makePage()
+  assert.equal(window.isKestu, true)
+  const internals = window.__KESTU_INTERNALS__
+  for (const name of ['postMessage', 'metadata', '__KESTU_PATTERN__', 'ipc', 'invoke', 'runCallback', 'callbacks']) {
+    const descriptor = Object.getOwnPropertyDescriptor(internals, name)
+    assert.ok(descriptor, name)
+    assert.equal(descriptor.writable, false, name)
+    assert.equal(descriptor.enumerable, false, name)
+  }
+  assert.deepEqual(Object.keys(internals), ['plugins'])
+  assert.ok(Object.isFrozen(internals.__KESTU_PATTERN__))
+  assert.equal(internals.__KESTU_PATTERN__.pattern, 'brownfield')
+  assert.deepEqual(internals.metadata, { currentWindow: { label: 'main' }, currentWebview: { label: 'main' } })
+})
+
+test('invoke POSTs to the ipc scheme with the four headers and settles by Kestu-Response', async () => {
+  const page = makePage()
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const greeting = invoke('greet', { name: 'Ada' })
+  const failure = invoke('plugin:event|listen', { event: 'x' })
+  assert.equal(page.fetches.length, 2)
+
+  const [greet, listen] = page.fetches
+  assert.equal(greet.url, 'ipc://localhost/greet')
+  assert.equal(listen.url, 'ipc://localhost/plugin%3Aevent%7Clisten')
+  assert.equal(greet.init.method, 'POST')
+  assert.equal(greet.init.body, '{"name":"Ada"}')
+  const headers = greet.init.headers
+  assert.equal(headers.get('Content-Type'), 'application/json')
+  assert.equal(headers.get('Kestu-Invoke-Key'), INVOKE_KEY)
+  assert.match(headers.get('Kestu-Callback'), /^\d+$/)
+  assert.match(headers.get('Kestu-Error'), /^\d+$/)
+  assert.notEqual(headers.get('Kestu-Callback'), headers.get('Kestu-Error'))
+
+  page.respond(0, { body: '"Hello, Ada!"' })
+  page.respond(1, { ok: false, contentType: 'text/plain', body: 'not allowed' })
+  assert.equal(await greeting, 'Hello, Ada!')
+  await assert.rejects(failure, (reason) => reason === 'not allowed')
+  // Both callbacks of each call are gone once it has settled.
+  assert.equal(page.window.__KESTU_INTERNALS__.callbacks.size, 0)
+})
+
+test('answers are decoded by content type', async () => {
+  const cases = [
+    { contentType: 'application/json', body: '{"a":[1,2]}', expected: { a: [1, 2] } },
+    { contentType: 'text/plain', body: 'plain words', expected: 'plain words' },
+    { contentType: 'application/octet-stream', body: new Uint8Array([7, 8]), expected: new Uint8Array([7, 8]).buffer }
+  ]
+  for (const c of cases) {
+    const page = makePage()
+    const answer = page.window.__KESTU_INTERNALS__.invoke('cmd')
+    page.respond(0, c)
+    assert.deepEqual(await answer, c.expected, c.contentType)
+  }
+})
+
+test('the payload encoder sends bytes raw at the top level and as numbers inside JSON', async () => {
+  const page = makePage()
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const bytes = new Uint8Array([1, 2, 255])
+  class Tagged {
+    __KESTU_TO_IPC_KEY__() {
+      return 'tagged!'
+    }
+  }
+  invoke('raw', bytes)
+  invoke('buffer', bytes.buffer)
+  invoke('nested', { data: bytes, buffer: new Uint8Array([9]).buffer, map: new Map([['k', 1]]), tagged: new Tagged() })
+  invoke('empty')
+
+  assert.equal(page.fetches[0].init.headers.get('Content-Type'), 'application/octet-stream')
+  assert.equal(page.fetches[0].init.body, bytes)
+  assert.equal(page.fetches[1].init.headers.get('Content-Type'), 'application/octet-stream')
+  assert.equal(page.fetches[1].init.body, bytes.buffer)
+  assert.equal(page.fetches[2].init.headers.get('Content-Type'), 'application/json')
+  assert.deepEqual(JSON.parse(page.fetches[2].init.body), { data: [1, 2, 255], buffer: [9], map: { k: 1 }, tagged: 'tagged!' })
+  assert.equal(page.fetches[3].init.body, '{}')
+})
+
+test('after one failed request every call goes through window.ipc.postMessage', async () => {
+  const page = makePage({ blockScheme: true })
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const first = invoke('greet', { name: 'Ada', bytes: new Uint8Array([3]) }, { headers: { 'X-Extra': 'yes' } })
+  await settleAll()
+  invoke('second')
+  await settleAll()
+
+  assert.equal(page.fetches.length, 1, 'the scheme is tried only once')
+  assert.equal(page.warnings.length, 1)
+  assert.match(page.warnings[0][0], /^IPC custom protocol failed, Kestu will now use the postMessage interface instead/)
+  assert.equal(page.posted.length, 2)
+  const message = JSON.parse(page.posted[0])
+  assert.deepEqual(Object.keys(message), ['cmd', 'callback', 'error', 'options', 'payload', '__KESTU_INVOKE_KEY__'])
+  assert.equal(message.cmd, 'greet')
+  assert.deepEqual(message.payload, { name: 'Ada', bytes: [3] })
+  assert.deepEqual(message.options, { headers: { 'X-Extra': 'yes' }, customProtocolIpcBlocked: true })
+  assert.equal(message.__KESTU_INVOKE_KEY__, INVOKE_KEY)
+  assert.equal(JSON.parse(page.posted[1]).options.customProtocolIpcBlocked, true)
+
+  // The native side answers by evaluating a runCallback call.
+  page.window.__KESTU_INTERNALS__.runCallback(message.callback, 'Hello')
+  assert.equal(await first, 'Hello')
+})
+
+test('the invoke key is not reachable from the bridge object', () => {
+  const { window } = makePage()
+  const internals = window.__KESTU_INTERNALS__
+  for (const name of Reflect.ownKeys(internals)) {
+    const value = internals[name]
+    assert.ok(!JSON.stringify(value ?? null)?.includes(INVOKE_KEY), String(name))
+  }
+  assert.ok(!Object.values(window).some((v) => v === INVOKE_KEY))
+})
+
+test('the callback registry runs, forgets and warns about unknown ids', () => {
+  const page = makePage()
+  const internals = page.window.__KESTU_INTERNALS__
+  const seen = []
+  const many = internals.transformCallback((data) => seen.push(['many', data]))
+  const once = internals.transformCallback((data) => seen.push(['once', data]), true)
+  internals.runCallback(many, 1)
+  internals.runCallback(many, 2)
+  internals.runCallback(once, 3)
+  internals.runCallback(once, 4)
+  assert.deepEqual(seen, [['many', 1], ['many', 2], ['once', 3]])
+  assert.equal(page.warnings.length, 1)
+  assert.match(page.warnings[0][0], new RegExp(`callback id ${once}\\b.*reloaded`))
+  assert.ok(internals.callbacks.has(many))
+  internals.unregisterCallback(many)
+  assert.equal(internals.callbacks.size, 0)
+})
+
+test('convertFileSrc builds scheme URLs from encoded paths', () => {
+  const { window } = makePage()
+  const { convertFileSrc } = window.__KESTU_INTERNALS__
+  assert.equal(convertFileSrc('/home/a b/c#d.png'), 'asset://localhost/%2Fhome%2Fa%20b%2Fc%23d.png')
+  assert.equal(convertFileSrc('greet', 'ipc'), 'ipc://localhost/greet')
+})
+
+test('event deliveries reach the listed listeners and the event plugin forgets them', () => {
+  const page = makePage()
+  const { window } = page
+  const internals = window.__KESTU_INTERNALS__
+  const seen = []
+  const handlerA = internals.transformCallback((e) => seen.push(['a', e.id, e.payload]))
+  const handlerB = internals.transformCallback((e) => seen.push(['b', e.id, e.payload]))
+  // What the event plugin's registration script leaves in the page.
+  window.__internal_unstable_listeners_object_id__ = { ping: { 4: { handlerId: handlerA }, 7: { handlerId: handlerB } } }
+  const deliver = window.__internal_unstable_listeners_function_id__
+  deliver({ event: 'ping', payload: 1 }, [7, 4, 99])
+  deliver({ event: 'other', payload: 2 }, [4])
+  window.__KESTU_EVENT_PLUGIN_INTERNALS__.unregisterListener('ping', 4)
+  deliver({ event: 'ping', payload: 3 }, [4, 7])
+  assert.deepEqual(seen, [['b', 7, 1], ['a', 4, 1], ['b', 7, 3]])
+  assert.equal(page.warnings.length, 1, 'the forgotten callback only warns')
+})
