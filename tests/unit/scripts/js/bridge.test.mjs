@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { INVOKE_KEY, makePage, settleAll } from './harness.mjs'
+import { INVOKE_KEY, makePage, render, settleAll, sources } from './harness.mjs'
 
 test('the bootstrap marks the page and the bridge members are fixed', () => {
   const { window } = makePage()
@@ -158,4 +158,25 @@ test('event deliveries reach the listed listeners and the event plugin forgets t
   deliver({ event: 'ping', payload: 3 }, [4, 7])
   assert.deepEqual(seen, [['b', 7, 1], ['a', 4, 1], ['b', 7, 3]])
   assert.equal(page.warnings.length, 1, 'the forgotten callback only warns')
+})
+
+test('invoke calls made before ipc exists wait and then go out in order', async (t) => {
+  t.mock.timers.enable({ apis: ['setInterval'] })
+  const window = { __KESTU_INTERNALS__: { plugins: {} }, crypto: globalThis.crypto }
+  const core = render(sources.core, { json: { os_name: 'linux', protocol_scheme: 'http' } })
+  new Function('window', core)(window)
+  const internals = window.__KESTU_INTERNALS__
+  const first = internals.invoke('first')
+  internals.invoke('second', { n: 2 })
+  t.mock.timers.tick(50)
+
+  const sent = []
+  Object.defineProperty(internals, 'ipc', { value: (message) => sent.push(message) })
+  assert.deepEqual(sent, [])
+  t.mock.timers.tick(50)
+  assert.deepEqual(sent.map((m) => [m.cmd, m.payload]), [['first', {}], ['second', { n: 2 }]])
+  internals.invoke('third')
+  assert.equal(sent.length, 3, 'once ipc exists, calls go out at once')
+  internals.runCallback(sent[0].callback, 'done')
+  assert.equal(await first, 'done')
 })
