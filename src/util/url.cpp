@@ -1,0 +1,120 @@
+#include "util/url.hpp"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include <glib.h>
+
+namespace kestu::util {
+namespace {
+
+constexpr auto kParseFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
+
+struct SpecialScheme {
+  std::string_view name;
+  int default_port;  // -1: none
+};
+constexpr std::array<SpecialScheme, 6> kSpecial{{
+    {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}, {"ftp", 21}, {"file", -1}}};
+
+const SpecialScheme* find_special(std::string_view scheme) {
+  for (const auto& s : kSpecial) {
+    if (s.name == scheme) return &s;
+  }
+  return nullptr;
+}
+
+struct UriDeleter {
+  void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+
+std::string take_message(GError* error) {
+  std::string message = error != nullptr ? error->message : "invalid URL";
+  if (error != nullptr) g_error_free(error);
+  return message;
+}
+
+std::string lower_ascii(std::string s) {
+  for (auto& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::optional<std::string> optional_text(const char* s) {
+  if (s == nullptr) return std::nullopt;
+  return std::string(s);
+}
+
+}  // namespace
+
+// Turns a parsed GUri into the normalised value.
+struct UrlBuilder {
+  static Url from(GUri* uri) {
+    Url url;
+    url.scheme_ = lower_ascii(g_uri_get_scheme(uri));
+    const SpecialScheme* special = find_special(url.scheme_);
+    const char* host = g_uri_get_host(uri);
+    url.has_authority_ = host != nullptr;
+    if (host != nullptr) {
+      url.host_ = host;
+      if (url.host_.find(':') != std::string::npos) url.host_ = "[" + url.host_ + "]";
+      if (special != nullptr) url.host_ = lower_ascii(std::move(url.host_));
+    }
+    url.userinfo_ = optional_text(g_uri_get_userinfo(uri));
+    const int port = g_uri_get_port(uri);
+    if (port >= 0 && !(special != nullptr && port == special->default_port)) {
+      url.port_ = static_cast<std::uint16_t>(port);
+    }
+    url.path_ = g_uri_get_path(uri);
+    if (special != nullptr && url.has_authority_ && url.path_.empty()) url.path_ = "/";
+    url.query_ = optional_text(g_uri_get_query(uri));
+    url.fragment_ = optional_text(g_uri_get_fragment(uri));
+
+    std::string& t = url.text_;
+    t = url.scheme_ + ":";
+    if (url.has_authority_) {
+      t += "//";
+      if (url.userinfo_) t += *url.userinfo_ + "@";
+      t += url.host_;
+      if (url.port_) t += ":" + std::to_string(*url.port_);
+    }
+    t += url.path_;
+    if (url.query_) t += "?" + *url.query_;
+    if (url.fragment_) t += "#" + *url.fragment_;
+    return url;
+  }
+};
+
+Result<Url> Url::parse(std::string_view text) {
+  const std::string owned(text);
+  if (owned.find('\0') != std::string::npos) return fail("URL contains a NUL byte");
+  GError* error = nullptr;
+  UriPtr uri(g_uri_parse(owned.c_str(), kParseFlags, &error));
+  if (!uri) return fail(take_message(error));
+  return UrlBuilder::from(uri.get());
+}
+
+Result<Url> Url::join(std::string_view reference) const {
+  const std::string owned(reference);
+  if (owned.find('\0') != std::string::npos) return fail("URL contains a NUL byte");
+  GError* error = nullptr;
+  UriPtr base(g_uri_parse(text_.c_str(), kParseFlags, &error));
+  if (!base) return fail(take_message(error));
+  UriPtr joined(g_uri_parse_relative(base.get(), owned.c_str(), kParseFlags, &error));
+  if (!joined) return fail(take_message(error));
+  return UrlBuilder::from(joined.get());
+}
+
+std::string Url::origin() const {
+  if (host_.empty()) return "null";
+  std::string out = scheme_ + "://" + host_;
+  if (port_) out += ":" + std::to_string(*port_);
+  return out;
+}
+
+bool Url::is_special() const { return find_special(scheme_) != nullptr; }
+
+}  // namespace kestu::util
