@@ -1,0 +1,106 @@
+#pragma once
+// How a command reads its arguments out of a call's payload: one line per argument, by key,
+// decoded straight from the member without copying the rest of the payload.
+//
+//   CommandArgs args("set_title", message.payload, "window");
+//   auto label = args.get<std::string>("windowLabel");
+//   if (!label) return resolver.invoke_error(label.error());
+//   auto x = args.get<std::optional<int>>("x");
+//
+// or, for all arguments at once, stopping at the first failure in declaration order:
+//   auto decoded = args.get_all<std::string, std::optional<int>>("windowLabel", "x");
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.hpp"
+#include "core/ipc/json_decode.hpp"
+#include "core/ipc/types.hpp"
+
+namespace kestu::ipc {
+
+// One argument of one command, as it is looked up in the payload.
+struct CommandItem {
+  // The plugin name for plugin commands, absent for application commands.
+  std::optional<std::string_view> plugin;
+  std::string_view name;
+  std::string_view key;
+  const InvokeBody& payload;
+
+  // The member under `key` (never null), or the reason there is none.
+  [[nodiscard]] std::expected<const nlohmann::json*, std::string> deserialize_json() const;
+  // For an optional argument: absent and JSON null are both nullptr; bytes are still refused.
+  [[nodiscard]] std::expected<const nlohmann::json*, std::string> deserialize_optional_json() const;
+};
+
+namespace detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+class CommandArgs {
+ public:
+  // `command` is the command's own name (for a plugin command, the part after "|"). The
+  // payload must outlive this object.
+  CommandArgs(std::string_view command, const InvokeBody& payload, std::optional<std::string_view> plugin = {})
+      : command_(command), plugin_(plugin), payload_(payload) {}
+
+  [[nodiscard]] CommandItem item(std::string_view key) const { return CommandItem{plugin_, command_, key, payload_}; }
+
+  // The argument under `key` as a T. An optional T is empty when the member is absent or null.
+  // Failures are Error::invalid_args with the reason after the colon.
+  template <class T>
+  [[nodiscard]] Result<T> get(std::string_view key) const {
+    const CommandItem arg = item(key);
+    if constexpr (detail::IsOptional<T>::value) {
+      auto json = arg.deserialize_optional_json();
+      if (!json) return invalid(key, std::move(json.error()));
+      if (*json == nullptr) return T{};
+      return decode_or_fail<T>(key, **json);
+    } else {
+      auto json = arg.deserialize_json();
+      if (!json) return invalid(key, std::move(json.error()));
+      return decode_or_fail<T>(key, **json);
+    }
+  }
+
+  template <class... Ts, class... Keys>
+    requires(sizeof...(Ts) == sizeof...(Keys))
+  [[nodiscard]] Result<std::tuple<Ts...>> get_all(Keys... keys) const {
+    std::optional<Error> first_error;
+    // Braced initialisation evaluates the arguments left to right, so the first failing
+    // argument in declaration order is the one reported.
+    auto results = std::tuple<Result<Ts>...>{get<Ts>(std::string_view(keys))...};
+    std::apply([&](const auto&... r) { ((!first_error && !r ? (void)(first_error = r.error()) : (void)0), ...); },
+               results);
+    if (first_error) return fail(std::move(*first_error));
+    return std::apply([](auto&&... r) { return std::tuple<Ts...>(std::move(*r)...); }, std::move(results));
+  }
+
+  [[nodiscard]] std::string_view command() const { return command_; }
+  [[nodiscard]] const InvokeBody& payload() const { return payload_; }
+
+ private:
+  [[nodiscard]] std::unexpected<Error> invalid(std::string_view key, std::string reason) const {
+    return fail(Error::invalid_args(std::string(command_), std::string(key), std::move(reason)));
+  }
+  template <class T>
+  [[nodiscard]] Result<T> decode_or_fail(std::string_view key, const nlohmann::json& value) const {
+    auto decoded = decode<T>(value);
+    if (!decoded) return invalid(key, std::move(decoded.error()));
+    return std::move(*decoded);
+  }
+
+  std::string_view command_;
+  std::optional<std::string_view> plugin_;
+  const InvokeBody& payload_;
+};
+
+}  // namespace kestu::ipc

@@ -1,0 +1,34 @@
+#include "core/ipc/invoke_key.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+
+namespace kestu::ipc {
+
+bool constant_time_equals(std::string_view a, std::string_view b) {
+  // Every byte of `b` is visited whatever `a` holds; only the lengths, which are no secret
+  // (every key has 20 characters), change the amount of work.
+  volatile unsigned char diff = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
+    diff = static_cast<unsigned char>(diff | (x ^ static_cast<unsigned char>(b[i])));
+  }
+  return diff == 0;
+}
+
+std::string invoke_key_mismatch_line(std::string_view received) {
+  return fmt::format("ipc: dropped a call with an invalid __KESTU_INVOKE_KEY__, received {}", debug_quote(received));
+}
+
+void log_to_stderr(std::string_view line) { fmt::print(stderr, "{}\n", line); }
+
+bool check_invoke_key(std::string_view received, std::string_view expected, const LogLine& log) {
+  if (constant_time_equals(received, expected)) return true;
+  if (log) log(invoke_key_mismatch_line(received));
+  return false;
+}
+
+}  // namespace kestu::ipc

@@ -1,0 +1,36 @@
+#pragma once
+// The ipc URI scheme: how one HTTP request from a page becomes an InvokeRequest, and how
+// every answer to it looks. The web-view layer only carries bytes in and out.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "core/ipc/headers.hpp"
+#include "core/uri_scheme.hpp"
+#include "core/ipc/types.hpp"
+#include "util/unique_function.hpp"
+
+namespace kestu::ipc {
+
+// Reads the command, content type, invoke key, origin, callback ids and body, in that order;
+// the first failing step gives the error text the page receives.
+[[nodiscard]] std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest request);
+
+// The answer a command's response becomes on the scheme path (before the access-control
+// headers every answer gets).
+[[nodiscard]] HttpResponse scheme_response(InvokeResponse response);
+
+// Called at most once with the command's answer, from any thread.
+using InvokeResponder = util::UniqueFunction<void(InvokeResponse)>;
+// Runs one parsed call on the web view (origin, invoke key, dispatch).
+using RunInvoke = util::UniqueFunction<void(InvokeRequest, InvokeResponder)>;
+// Looks the web view up; an empty RunInvoke means it is gone.
+using FindWebview = util::UniqueFunction<RunInvoke()>;
+// Sends the answer; called exactly once, or never when the call is dropped.
+using SendSchemeResponse = util::UniqueFunction<void(HttpResponse)>;
+
+// One request of the ipc scheme, start to finish: OPTIONS, POST (web view, parse, run), and
+// 405 for anything else. Every answer carries the access-control headers.
+void handle_scheme_request(HttpRequest request, FindWebview find_webview, SendSchemeResponse send);
+
+}  // namespace kestu::ipc

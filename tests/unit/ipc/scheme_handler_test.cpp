@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/ipc/scheme.hpp"
+
+namespace kestu::ipc {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+HttpRequest post_request() {
+  HttpRequest r;
+  r.method = "POST";
+  r.uri = "ipc://localhost/greet";
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.headers.emplace_back("Kestu-Invoke-Key", "key");
+  r.headers.emplace_back("Origin", "kestu://localhost");
+  r.headers.emplace_back("Kestu-Callback", "1");
+  r.headers.emplace_back("Kestu-Error", "2");
+  return r;
+}
+
+struct Outcome {
+  std::optional<HttpResponse> response;
+  int sends = 0;
+  std::optional<InvokeRequest> invoked;
+};
+
+// Runs one request; the web view answers with `answer`, or is gone when `webview_alive` is false.
+Outcome run(HttpRequest request, bool webview_alive, std::optional<InvokeResponse> answer) {
+  Outcome out;
+  handle_scheme_request(
+      std::move(request),
+      [&]() -> RunInvoke {
+        if (!webview_alive) return {};
+        return [&](InvokeRequest req, InvokeResponder responder) {
+          out.invoked = std::move(req);
+          if (answer) responder(std::move(*answer));
+        };
+      },
+      [&](HttpResponse response) {
+        ++out.sends;
+        out.response = std::move(response);
+      });
+  return out;
+}
+
+void expect_access_control(const HttpResponse& r) {
+  ASSERT_NE(find_header(r.headers, "Access-Control-Allow-Origin"), nullptr);
+  EXPECT_EQ(*find_header(r.headers, "Access-Control-Allow-Origin"), "*");
+  ASSERT_NE(find_header(r.headers, "Access-Control-Expose-Headers"), nullptr);
+  EXPECT_EQ(*find_header(r.headers, "Access-Control-Expose-Headers"), "Kestu-Response");
+}
+
+TEST(SchemeHandler, PlainAnswersWithoutACall) {
+  const struct {
+    const char* name;
+    const char* method;
+    bool alive;
+    std::uint16_t status;
+    const char* body;
+  } cases[] = {
+      {"options needs no web view", "OPTIONS", false, 200, ""},
+      {"other method", "GET", true, 405, "only POST and OPTIONS are allowed"},
+      {"methods are case-sensitive", "post", true, 405, "only POST and OPTIONS are allowed"},
+      {"web view gone", "POST", false, 500, "failed to acquire webview reference"},
+  };
+  for (const auto& c : cases) {
+    auto request = post_request();
+    request.method = c.method;
+    auto out = run(request, c.alive, InvokeResponse::ok(InvokeResponseBody::json("1")));
+    ASSERT_EQ(out.sends, 1) << c.name;
+    EXPECT_FALSE(out.invoked) << c.name;
+    EXPECT_EQ(out.response->status, c.status) << c.name;
+    EXPECT_EQ(text_of(out.response->body), c.body) << c.name;
+    expect_access_control(*out.response);
+    const std::string* allow_headers = find_header(out.response->headers, "Access-Control-Allow-Headers");
+    EXPECT_EQ(allow_headers != nullptr, std::string_view(c.method) == "OPTIONS") << c.name;
+    if (c.status != 200) {
+      EXPECT_EQ(*find_header(out.response->headers, "Content-Type"), "text/plain") << c.name;
+    }
+  }
+}
+
+TEST(SchemeHandler, ParseFailureIs500WithTheText) {
+  auto request = post_request();
+  set_header(request.headers, "Kestu-Callback", "+");
+  auto out = run(request, true, std::nullopt);
+  ASSERT_EQ(out.sends, 1);
+  EXPECT_FALSE(out.invoked);
+  EXPECT_EQ(out.response->status, 500);
+  EXPECT_EQ(*find_header(out.response->headers, "Content-Type"), "text/plain");
+  EXPECT_EQ(text_of(out.response->body), "Kestu callback header value must be a numeric string");
+  expect_access_control(*out.response);
+}
+
+TEST(SchemeHandler, AnswersOfTheCommand) {
+  const struct {
+    const char* name;
+    InvokeResponse answer;
+    const char* content_type;
+    const char* kestu_response;
+    std::string body;
+  } cases[] = {
+      {"json success", InvokeResponse::ok(InvokeResponseBody::json(R"({"a":1})")), "application/json", "ok", R"({"a":1})"},
+      {"raw success", InvokeResponse::ok(InvokeResponseBody::raw(Bytes{0, 1, 255})), "application/octet-stream", "ok",
+       std::string("\0\1\xff", 3)},
+      {"error", InvokeResponse::err(Json("Command x not found")), "application/json", "error", R"("Command x not found")"},
+  };
+  for (const auto& c : cases) {
+    auto out = run(post_request(), true, c.answer);
+    ASSERT_TRUE(out.invoked) << c.name;
+    EXPECT_EQ(out.invoked->cmd, "greet");
+    ASSERT_EQ(out.sends, 1) << c.name;
+    EXPECT_EQ(out.response->status, 200) << c.name;
+    EXPECT_EQ(*find_header(out.response->headers, "Content-Type"), c.content_type) << c.name;
+    EXPECT_EQ(*find_header(out.response->headers, "Kestu-Response"), c.kestu_response) << c.name;
+    EXPECT_EQ(text_of(out.response->body), c.body) << c.name;
+    expect_access_control(*out.response);
+  }
+}
+
+TEST(SchemeHandler, DroppedResponderSendsNothing) {
+  auto out = run(post_request(), true, std::nullopt);
+  EXPECT_TRUE(out.invoked);
+  EXPECT_EQ(out.sends, 0);
+}
+
+TEST(SchemeHandler, ErrorValueWithInvalidUtf8StillAnswers) {
+  auto out = run(post_request(), true, InvokeResponse::err(Json(std::string("bad\xff"))));
+  ASSERT_EQ(out.sends, 1);
+  EXPECT_EQ(*find_header(out.response->headers, "Kestu-Response"), "error");
+  EXPECT_EQ(text_of(out.response->body), "\"bad\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace kestu::ipc
