@@ -1,0 +1,48 @@
+#include "core/ipc/post_message.hpp"
+
+#include "core/error.hpp"
+#include "core/ipc/format_callback.hpp"
+
+namespace kestu::ipc {
+
+void handle_post_message(const HttpRequest& request, FindPostMessageWebview find_webview) {
+  std::optional<PostMessageWebview> webview = find_webview ? find_webview() : std::nullopt;
+  if (!webview || !webview->run) return;
+
+  const std::string_view text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+  auto message = parse_message(text);
+  if (!message) {
+    if (webview->evaluate) webview->evaluate(console_error_script(message.error()));
+    return;
+  }
+
+  auto url = util::Url::parse(request.uri);
+  if (!url) {
+    auto script = format(message->error, Error::of(ErrorKind::InvalidUrl, url.error().message).message());
+    if (script && webview->evaluate) webview->evaluate(std::move(*script));
+    return;
+  }
+
+  const bool allowed = channel_allowed(message->cmd, message->options);
+  const CallbackFn success = message->callback;
+  const CallbackFn error = message->error;
+  InvokeRequest invoke{std::move(message->cmd),
+                       success,
+                       error,
+                       std::move(*url),
+                       InvokeBody(std::move(message->payload)),
+                       std::move(message->options.headers),
+                       std::move(message->invoke_key)};
+
+  webview->run(std::move(invoke), [allowed, success, error, evaluate = std::move(webview->evaluate),
+                                   send = std::move(webview->send_through_channel)](InvokeResponse response) mutable {
+    auto answer = post_message_answer(response, allowed, success, error);
+    if (auto* script = std::get_if<EvaluateScript>(&answer)) {
+      if (evaluate) evaluate(std::move(script->script));
+    } else if (send) {
+      send(std::move(std::get<SendThroughChannel>(answer)));
+    }
+  });
+}
+
+}  // namespace kestu::ipc
