@@ -12,18 +12,18 @@ namespace kestu::scripts {
 
 struct WebviewScriptInputs {
   // Rendered once per process (render_invoke_initialization_script).
-  std::string_view invoke_initialization_script;
-  std::string_view window_label;
-  std::string_view webview_label;
+  std::string_view invoke_initialization_script{};
+  std::string_view window_label{};
+  std::string_view webview_label{};
   bool freeze_prototype = false;
   bool use_https_scheme = false;
   // The plugins' own scripts, unwrapped, in plugin-store order.
-  std::span<const InitializationScript> plugin_scripts;
+  std::span<const InitializationScript> plugin_scripts{};
   // Whether the global API option is on, and its scripts (global_api_scripts()).
   bool global_api = false;
-  std::span<const std::string> global_api_scripts;
+  std::span<const std::string> global_api_scripts{};
   // The web view's own initialization scripts, passed on unchanged.
-  std::span<const InitializationScript> webview_scripts;
+  std::span<const InitializationScript> webview_scripts{};
   bool zoom_hotkeys = false;
 };
 
