@@ -134,3 +134,21 @@ test('zoom hotkeys step by 0.2 within [0.2, 10] and send every change', () => {
   assert.equal(sent().at(-1), 0.2)
   assert.equal(prevented, 2)
 })
+
+test('resources and permissions reach their plugin commands', async () => {
+  const { window } = makePage()
+  const { core, mocks } = window.__KESTU__
+  const calls = []
+  mocks.mockIPC((cmd, args) => calls.push([cmd, args]))
+  class Menu extends core.Resource {}
+  const menu = new Menu(7)
+  await menu.close()
+  await core.checkPermissions('demo')
+  await core.requestPermissions('demo')
+  assert.equal(menu.rid, 7)
+  assert.deepEqual(calls, [
+    ['plugin:resources|close', { rid: 7 }],
+    ['plugin:demo|check_permissions', {}],
+    ['plugin:demo|request_permissions', {}]
+  ])
+})
