@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/runtime/error.hpp"
@@ -102,6 +103,14 @@ inline std::unexpected<Error> fail(ErrorKind kind, std::string value = {}) {
   return std::unexpected(Error::of(kind, std::move(value)));
 }
 inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
+
+// A runtime result as a framework result: runtime errors become ErrorKind::Runtime.
+template <class T>
+Result<T> from_runtime(runtime::Result<T> r) {
+  if (!r) return std::unexpected(Error::runtime(std::move(r.error())));
+  if constexpr (std::is_void_v<T>) return {};
+  else return std::move(*r);
+}
 
 // A text quoted the way a debug print shows it: in double quotes, with quotes, backslashes
 // and control characters escaped.

@@ -1,0 +1,104 @@
+#include "core/app/app.hpp"
+
+#include <fmt/format.h>
+
+#include "core/app/app_manager.hpp"
+#include "core/manager/window_builder.hpp"
+#include "util/log.hpp"
+
+namespace kestu {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+RunEvent to_app_event(runtime::RunEvent event) {
+  return std::visit(Overloaded{
+                        [](runtime::run_event::Exit&) -> RunEvent { return run_event::Exit{}; },
+                        [](runtime::run_event::ExitRequested& e) -> RunEvent {
+                          return run_event::ExitRequested{e.code, std::move(e.reply)};
+                        },
+                        [](runtime::run_event::WindowEvent& e) -> RunEvent {
+                          return run_event::WindowEvent{std::move(e.label), std::move(e.event)};
+                        },
+                        [](runtime::run_event::Ready&) -> RunEvent { return run_event::Ready{}; },
+                        [](runtime::run_event::Resumed&) -> RunEvent { return run_event::Resumed{}; },
+                        [](runtime::run_event::MainEventsCleared&) -> RunEvent {
+                          return run_event::MainEventsCleared{};
+                        },
+                        [](runtime::run_event::UserEvent& e) -> RunEvent {
+                          return run_event::MenuEvent{std::move(e.message.menu_event_id)};
+                        },
+                    },
+                    event);
+}
+
+}  // namespace
+
+const char* run_event_name(const RunEvent& event) {
+  static constexpr const char* kNames[] = {"Exit",  "ExitRequested",     "WindowEvent", "Ready",
+                                           "Resumed", "MainEventsCleared", "MenuEvent"};
+  return kNames[event.index()];
+}
+
+void App::run(RunCallback callback) && {
+  auto runtime = std::exchange(runtime_, nullptr);
+  auto self = std::make_shared<App>(std::move(*this));
+  runtime->run([self, callback = std::move(callback)](runtime::RunEvent native) {
+    const RunEvent event = to_app_event(std::move(native));
+    if (std::holds_alternative<run_event::Ready>(event)) {
+      if (auto r = self->setup(); !r) util::fatal(fmt::format("Failed to setup app: {}", r.error().message()));
+      on_event_loop_event(self->handle(), event, callback);
+    } else if (std::holds_alternative<run_event::Exit>(event)) {
+      on_event_loop_event(self->handle(), event, callback);
+      cleanup_before_exit(self->handle());
+    } else {
+      on_event_loop_event(self->handle(), event, callback);
+    }
+  });
+}
+
+Result<> App::setup() {
+  for (const WindowConfig& config : handle_.manager().config().app.windows) {
+    if (!config.create) continue;
+    auto builder = WindowBuilder::from_config(handle_, config);
+    if (!builder) return std::unexpected(builder.error());
+    if (auto created = builder->with_webview(WebviewBuilder::from_config(config)); !created)
+      return std::unexpected(created.error());
+  }
+  // The embedded asset store has nothing to do at setup.
+  if (auto hook = std::exchange(setup_, std::nullopt)) {
+    if (auto r = (*hook)(*this); !r) return fail(ErrorKind::Setup, r.error());
+  }
+  return {};
+}
+
+void on_event_loop_event(const AppHandle& app, const RunEvent& event, const RunCallback& callback) {
+  AppManager& manager = app.manager();
+  if (const auto* e = std::get_if<run_event::WindowEvent>(&event);
+      e && std::holds_alternative<runtime::window_event::Destroyed>(e->event)) {
+    if (auto window = manager.windows.remove(e->label)) {
+      // The window registry is released before the web views leave theirs.
+      for (const auto& webview : manager.webviews.snapshot())
+        if (webview.dispatcher().window_id() == window->dispatcher().window_id())
+          manager.webviews.remove(webview.label());
+    }
+  }
+  if (const auto* menu = std::get_if<run_event::MenuEvent>(&event)) {
+    for (const auto& listener : manager.menu_event_listeners) listener(app, menu->id);
+  }
+  {
+    std::lock_guard lock(manager.plugins_mutex);
+    for (auto& plugin : manager.plugins.plugins()) plugin->on_event(app, event);
+  }
+  if (callback) callback(app, event);
+}
+
+void cleanup_before_exit(const AppHandle&) {
+  // Resource tables join here: the application's, then each window's, then each web view's.
+}
+
+}  // namespace kestu

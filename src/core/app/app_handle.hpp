@@ -1,0 +1,46 @@
+#pragma once
+// A cheap, shareable handle on the application: the manager and the runtime handle.
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "core/app/forward.hpp"
+#include "core/error.hpp"
+#include "core/runtime/handle.hpp"
+
+namespace kestu {
+
+class Plugin;
+
+class AppHandle {
+ public:
+  AppHandle(std::shared_ptr<AppManager> manager, runtime::DesktopRuntimeHandle runtime)
+      : manager_(std::move(manager)), runtime_(std::move(runtime)) {}
+
+  [[nodiscard]] AppManager& manager() const { return *manager_; }
+  [[nodiscard]] const std::shared_ptr<AppManager>& manager_ptr() const { return manager_; }
+  [[nodiscard]] const runtime::DesktopRuntimeHandle& runtime_handle() const { return runtime_; }
+
+  // Initialises the plugin at once and registers it only if that succeeded.
+  Result<> plugin(std::unique_ptr<Plugin> plugin) const;
+
+  [[nodiscard]] std::optional<Window> get_window(const std::string& label) const;
+  [[nodiscard]] std::optional<Webview> get_webview(const std::string& label) const;
+
+  Result<runtime::PhysicalPosition<double>> cursor_position() const {
+    return from_runtime(runtime_.cursor_position());
+  }
+  // Absent means follow the desktop. A failure to post is of no consequence and is ignored.
+  void set_theme(std::optional<runtime::Theme> theme) const { (void)runtime_.set_theme(theme); }
+
+  Result<> run_on_main_thread(util::UniqueFunction<void()> task) const {
+    return from_runtime(runtime_.run_on_main_thread(std::move(task)));
+  }
+  [[nodiscard]] bool on_main_thread() const { return runtime_.context()->is_main_thread(); }
+
+ private:
+  std::shared_ptr<AppManager> manager_;
+  runtime::DesktopRuntimeHandle runtime_;
+};
+
+}  // namespace kestu

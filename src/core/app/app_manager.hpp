@@ -1,0 +1,80 @@
+#pragma once
+// The one shared record behind every handle, window and web view.
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/app/context.hpp"
+#include "core/app/plugin.hpp"
+#include "core/app/state.hpp"
+#include "core/manager/webview.hpp"
+#include "core/manager/window.hpp"
+
+namespace kestu {
+
+// Returns true when it recognised the command.
+using InvokeHandler = std::function<bool(Invoke&)>;
+using WindowEventListener = std::function<void(const Window&, const WindowEvent&)>;
+using MenuEventListener = std::function<void(const AppHandle&, const std::string& menu_id)>;
+using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>;
+using WebviewCreatedHook = std::function<void(const Webview&)>;
+
+class WindowRegistry {
+ public:
+  [[nodiscard]] std::optional<Window> get(const std::string& label) const;
+  [[nodiscard]] bool contains(const std::string& label) const;
+  void insert(const Window& window);
+  // The removed window, if it was registered.
+  std::optional<Window> remove(const std::string& label);
+  [[nodiscard]] std::vector<Window> snapshot() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Window> windows_;
+};
+
+class WebviewRegistry {
+ public:
+  [[nodiscard]] std::optional<Webview> get(const std::string& label) const;
+  [[nodiscard]] bool contains(const std::string& label) const;
+  void insert(const Webview& webview);
+  void remove(const std::string& label);
+  [[nodiscard]] std::vector<Webview> snapshot() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Webview> webviews_;
+};
+
+class AppManager {
+ public:
+  explicit AppManager(Context context) : context_(std::move(context)) {}
+
+  [[nodiscard]] const Config& config() const { return context_.config; }
+  [[nodiscard]] const PackageInfo& package_info() const { return context_.package_info; }
+  [[nodiscard]] const Context& context() const { return context_; }
+
+  WindowRegistry windows;
+  WebviewRegistry webviews;
+  StateManager state;
+
+  // Held while hooks run and while a plugin's handler runs its synchronous part.
+  std::recursive_mutex plugins_mutex;
+  PluginStore plugins;
+
+  InvokeHandler invoke_handler;
+  std::string invoke_key;
+  std::string invoke_initialization_script;
+  std::map<std::string, UriSchemeHandler> uri_scheme_protocols;
+  std::vector<WindowEventListener> window_event_listeners;
+  std::vector<MenuEventListener> menu_event_listeners;
+  std::optional<PageLoadHook> on_page_load;
+  std::optional<WebviewCreatedHook> on_webview_created;
+
+ private:
+  Context context_;
+};
+
+}  // namespace kestu

@@ -1,0 +1,57 @@
+#include "core/app/app_manager.hpp"
+
+namespace kestu {
+
+std::optional<Window> WindowRegistry::get(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second;
+}
+bool WindowRegistry::contains(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  return windows_.contains(label);
+}
+void WindowRegistry::insert(const Window& window) {
+  std::lock_guard lock(mutex_);
+  windows_.insert_or_assign(window.label(), window);
+}
+std::optional<Window> WindowRegistry::remove(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  auto node = windows_.extract(label);
+  if (!node) return std::nullopt;
+  return std::move(node.mapped());
+}
+std::vector<Window> WindowRegistry::snapshot() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Window> out;
+  for (auto& [label, window] : windows_) out.push_back(window);
+  return out;
+}
+
+std::optional<Webview> WebviewRegistry::get(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto it = webviews_.find(label);
+  if (it == webviews_.end()) return std::nullopt;
+  return it->second;
+}
+bool WebviewRegistry::contains(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  return webviews_.contains(label);
+}
+void WebviewRegistry::insert(const Webview& webview) {
+  std::lock_guard lock(mutex_);
+  webviews_.insert_or_assign(webview.label(), webview);
+}
+void WebviewRegistry::remove(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  webviews_.erase(label);
+}
+std::vector<Webview> WebviewRegistry::snapshot() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Webview> out;
+  for (auto& [label, webview] : webviews_) out.push_back(webview);
+  return out;
+}
+
+}  // namespace kestu

@@ -1,0 +1,38 @@
+#pragma once
+// The shareable handle of one window. Cloning it clones the handle, not the window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/app_handle.hpp"
+#include "core/runtime/dispatcher.hpp"
+
+namespace kestu {
+
+class Window {
+ public:
+  Window(std::string label, runtime::DesktopWindowDispatcher dispatcher, AppHandle app)
+      : label_(std::move(label)), dispatcher_(std::move(dispatcher)), app_(std::move(app)) {}
+
+  [[nodiscard]] const std::string& label() const { return label_; }
+  [[nodiscard]] const runtime::DesktopWindowDispatcher& dispatcher() const { return dispatcher_; }
+  [[nodiscard]] const AppHandle& app_handle() const { return app_; }
+
+  // The web views whose window is this window.
+  [[nodiscard]] std::vector<Webview> webviews() const;
+  // True when every web view of the window carries the window's label (or it has none).
+  [[nodiscard]] bool is_webview_window() const;
+
+  // Convenience over the dispatcher for the operations the framework itself uses.
+  Result<> set_title(std::string title) const;
+  Result<std::string> title() const;
+  Result<> close() const;
+  Result<> destroy() const;
+
+ private:
+  std::string label_;
+  runtime::DesktopWindowDispatcher dispatcher_;
+  AppHandle app_;
+};
+
+}  // namespace kestu

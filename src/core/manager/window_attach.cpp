@@ -1,0 +1,49 @@
+#include "core/manager/window_attach.hpp"
+
+#include "core/app/app_manager.hpp"
+
+namespace kestu {
+
+Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending) {
+  AppManager& manager = app.manager();
+  if (manager.windows.contains(pending.label)) return fail(ErrorKind::WindowLabelAlreadyExists, pending.label);
+  if (!pending.attributes.icon && manager.context().default_window_icon) {
+    const auto& icon = *manager.context().default_window_icon;
+    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+      return fail(ErrorKind::InvalidIcon, "the icon's pixel data does not match its size");
+    pending.attributes.icon = icon;
+  }
+  return {};
+}
+
+void on_window_event(const Window& window, const WindowEvent& event) {
+  // Emission to pages joins here with the event bus.
+  for (const auto& listener : window.app_handle().manager().window_event_listeners) listener(window, event);
+}
+
+Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached) {
+  Window window(detached.label, detached.dispatcher, app);
+  window.dispatcher().on_window_event([window](const WindowEvent& event) { on_window_event(window, event); });
+  app.manager().windows.insert(window);
+  (void)app.run_on_main_thread([window, app] {
+    std::lock_guard lock(app.manager().plugins_mutex);
+    for (auto& plugin : app.manager().plugins.plugins()) plugin->window_created(window);
+  });
+  return window;
+}
+
+Webview attach_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached) {
+  Webview webview(detached.label, window.label(), detached.dispatcher);
+  app.manager().webviews.insert(webview);
+  (void)app.run_on_main_thread([webview, app] {
+    AppManager& manager = app.manager();
+    if (manager.on_webview_created) (*manager.on_webview_created)(webview);
+    std::lock_guard lock(manager.plugins_mutex);
+    for (auto& plugin : manager.plugins.plugins()) plugin->webview_created(webview);
+  });
+  return webview;
+}
+
+void emit_window_created(const AppHandle&, const Window&) {}
+
+}  // namespace kestu

@@ -1,0 +1,93 @@
+#include "core/manager/window_builder.hpp"
+
+#include "core/app/app_manager.hpp"
+#include "core/manager/window_attach.hpp"
+
+namespace kestu {
+
+runtime::WindowAttributes window_attributes_from_config(const WindowConfig& c) {
+  runtime::WindowAttributes a;
+  a.title = c.title;
+  a.inner_size = runtime::LogicalSize{c.width, c.height};
+  a.min_width = c.min_width;
+  a.min_height = c.min_height;
+  a.max_width = c.max_width;
+  a.max_height = c.max_height;
+  if (c.x && c.y) a.position = runtime::LogicalPosition{*c.x, *c.y};
+  a.resizable = c.resizable;
+  a.maximizable = c.maximizable;
+  a.minimizable = c.minimizable;
+  a.closable = c.closable;
+  a.focused = c.focus;
+  a.focusable = c.focusable;
+  a.transparent = c.transparent;
+  a.maximized = c.maximized;
+  a.visible = c.visible;
+  a.decorations = c.decorations;
+  a.always_on_top = c.always_on_top;
+  a.visible_on_all_workspaces = c.visible_on_all_workspaces;
+  a.content_protected = c.content_protected;
+  a.skip_taskbar = c.skip_taskbar;
+  a.center = c.center;
+  a.fullscreen = c.fullscreen;
+  if (c.theme) a.theme = *c.theme == Theme::Dark ? runtime::Theme::Dark : runtime::Theme::Light;
+  if (c.background_color)
+    a.background_color = runtime::Color{c.background_color->r, c.background_color->g, c.background_color->b,
+                                        c.background_color->a};
+  if (c.prevent_overflow) {
+    if (const auto* margin = std::get_if<PreventOverflowMargin>(&*c.prevent_overflow)) {
+      a.prevent_overflow = runtime::PreventOverflow{
+          runtime::Size{runtime::PhysicalSize<std::uint32_t>{margin->width, margin->height}}};
+    } else if (std::get<bool>(*c.prevent_overflow)) {
+      a.prevent_overflow = runtime::PreventOverflow{};
+    }
+  }
+  return a;
+}
+
+Result<WindowBuilder> WindowBuilder::from_config(const AppHandle& app, const WindowConfig& config) {
+  WindowBuilder builder(app, config.label);
+  builder.attributes_ = window_attributes_from_config(config);
+  if (config.parent) {
+    auto parent = app.manager().windows.get(*config.parent);
+    if (!parent) return fail(ErrorKind::WindowNotFound);
+    auto native = parent->dispatcher().get<runtime::wm::GtkWindow>();
+    if (!native) return fail(Error::runtime(native.error()));
+    // The reference taken by the getter is handed to the new window as its transient parent.
+    builder.attributes_.transient_parent = *native;
+  }
+  return builder;
+}
+
+Result<Window> WindowBuilder::build() {
+  auto created = create(std::nullopt);
+  if (!created) return std::unexpected(created.error());
+  return std::move(created->first);
+}
+
+Result<std::pair<Window, std::optional<Webview>>> WindowBuilder::with_webview(WebviewBuilder webview) {
+  return create(std::move(webview));
+}
+
+Result<std::pair<Window, std::optional<Webview>>> WindowBuilder::create(std::optional<WebviewBuilder> webview) {
+  std::shared_ptr<runtime::PendingWebview> pending_webview;
+  if (webview) {
+    auto pending = std::move(*webview).into_pending_webview(app_, label_);
+    if (!pending) return std::unexpected(pending.error());
+    pending_webview = std::move(*pending);
+  }
+  if (!runtime::is_label_valid(label_)) return fail(Error::runtime({runtime::ErrorKind::InvalidWindowLabel, {}}));
+
+  runtime::PendingWindow pending{label_, attributes_, std::move(pending_webview), std::nullopt, {}};
+  if (auto prepared = prepare_window(app_, pending); !prepared) return std::unexpected(prepared.error());
+
+  auto detached = app_.runtime_handle().create_window(std::move(pending));
+  if (!detached) return fail(Error::runtime(detached.error()));
+  Window window = attach_window(app_, *detached);
+  std::optional<Webview> attached_webview;
+  if (detached->webview) attached_webview = attach_webview(app_, window, *detached->webview);
+  emit_window_created(app_, window);
+  return std::pair{std::move(window), std::move(attached_webview)};
+}
+
+}  // namespace kestu

@@ -1,0 +1,48 @@
+#pragma once
+// Describing and creating windows: from a configuration entry at setup, or from a builder.
+#include <optional>
+#include <utility>
+
+#include "core/app/app_handle.hpp"
+#include "core/config/window_config.hpp"
+#include "core/manager/webview_builder.hpp"
+#include "core/manager/window.hpp"
+#include "core/runtime/pending.hpp"
+
+namespace kestu {
+
+class WindowBuilder {
+ public:
+  WindowBuilder(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
+
+  // Fails with WindowNotFound when the configured parent window is not registered.
+  static Result<WindowBuilder> from_config(const AppHandle& app, const WindowConfig& config);
+
+  [[nodiscard]] const std::string& label() const { return label_; }
+  runtime::WindowAttributes& attributes() { return attributes_; }
+  WindowBuilder& title(std::string title) {
+    attributes_.title = std::move(title);
+    return *this;
+  }
+  WindowBuilder& inner_size(double width, double height) {
+    attributes_.inner_size = runtime::LogicalSize{width, height};
+    return *this;
+  }
+
+  // Creates the window alone (no web view).
+  Result<Window> build();
+  // Creates the window with its content web view.
+  Result<std::pair<Window, std::optional<Webview>>> with_webview(WebviewBuilder webview);
+
+ private:
+  Result<std::pair<Window, std::optional<Webview>>> create(std::optional<WebviewBuilder> webview);
+
+  AppHandle app_;
+  std::string label_;
+  runtime::WindowAttributes attributes_;
+};
+
+// The window attributes a configuration entry asks for.
+[[nodiscard]] runtime::WindowAttributes window_attributes_from_config(const WindowConfig& config);
+
+}  // namespace kestu

@@ -1,0 +1,49 @@
+#include "core/runtime/dispatcher.hpp"
+
+namespace kestu::runtime {
+
+WindowEventId DesktopWindowDispatcher::on_window_event(WindowEventListener listener) const {
+  const WindowEventId id = ctx_->next_window_event_id();
+  // A failed post means the loop is gone and no event would reach the listener anyway.
+  (void)ctx_->post(msg::Window{id_, wm::AddEventListener{id, std::move(listener)}});
+  return id;
+}
+
+WebviewEventId DesktopWebviewDispatcher::on_webview_event(WebviewEventListener listener) const {
+  const WebviewEventId id = ctx_->next_webview_event_id();
+  (void)ctx_->post(msg::Webview{window_id(), webview_id_, vm::AddEventListener{id, std::move(listener)}});
+  return id;
+}
+
+Result<> DesktopWebviewDispatcher::reparent(WindowId new_window) const {
+  std::lock_guard lock(state_->mutex);
+  auto [tx, rx] = util::oneshot::channel<Result<>>();
+  if (auto sent = ctx_->send(msg::Webview{state_->window_id, webview_id_, vm::Reparent{new_window, std::move(tx)}});
+      !sent)
+    return sent;
+  auto answer = rx.recv();
+  if (!answer) return fail(ErrorKind::FailedToReceiveMessage);
+  if (*answer) state_->window_id = new_window;
+  return *answer;
+}
+
+}  // namespace kestu::runtime
+
+#include "core/runtime/handle.hpp"
+
+namespace kestu::runtime {
+
+Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending) const {
+  const WindowId id = ctx_->next_window_id();
+  std::optional<DetachedWebview> webview;
+  if (pending.webview) {
+    const WebviewId webview_id = ctx_->next_webview_id();
+    pending.webview_id = webview_id;
+    webview = DetachedWebview{pending.label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
+  }
+  std::string label = pending.label;
+  if (auto sent = ctx_->send(msg::CreateWindow{id, std::move(pending)}); !sent) return std::unexpected(sent.error());
+  return DetachedWindow{id, std::move(label), DesktopWindowDispatcher(id, ctx_), std::move(webview)};
+}
+
+}  // namespace kestu::runtime

@@ -1,0 +1,117 @@
+#pragma once
+// Dispatchers: thread-safe handles that turn operations on a window or web view into messages
+// executed on the main thread. Setters return the send result; getters wait for the reply.
+#include <mutex>
+
+#include "core/runtime/context.hpp"
+
+namespace kestu::runtime {
+
+namespace detail {
+template <class>
+struct ReplyValue;
+template <class T>
+struct ReplyValue<util::oneshot::Sender<T>> {
+  using type = T;
+};
+// Replies that are themselves results are flattened into the request's result.
+template <class T>
+struct Flatten {
+  using type = T;
+  static Result<T> from(T v) { return v; }
+};
+template <class T>
+struct Flatten<Result<T>> {
+  using type = T;
+  static Result<T> from(Result<T> v) { return v; }
+};
+}  // namespace detail
+
+template <class Request>
+using ReplyOf = typename detail::ReplyValue<decltype(Request::reply)>::type;
+template <class Request>
+using AnswerOf = typename detail::Flatten<ReplyOf<Request>>::type;
+
+// Sends a request built by `wrap` around a fresh reply channel and waits for the answer.
+// On the main thread the request runs inline, so the answer is there before the wait starts.
+template <class Request, class Wrap, class... Args>
+Result<AnswerOf<Request>> request_and_wait(RuntimeContext& ctx, Wrap&& wrap, Args&&... args) {
+  auto [tx, rx] = util::oneshot::channel<ReplyOf<Request>>();
+  if (auto sent = ctx.send(wrap(Request{std::forward<Args>(args)..., std::move(tx)})); !sent)
+    return std::unexpected(sent.error());
+  auto answer = rx.recv();
+  if (!answer) return fail(ErrorKind::FailedToReceiveMessage);
+  return detail::Flatten<ReplyOf<Request>>::from(std::move(*answer));
+}
+
+class DesktopWindowDispatcher {
+ public:
+  DesktopWindowDispatcher(WindowId id, RuntimeContextPtr ctx) : id_(id), ctx_(std::move(ctx)) {}
+
+  [[nodiscard]] WindowId window_id() const { return id_; }
+  [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
+
+  // A window request without a reply (see WindowMessage), e.g. set(wm::SetTitle{"x"}).
+  Result<> set(WindowMessage request) const { return ctx_->send(msg::Window{id_, std::move(request)}); }
+
+  // A window request with a reply, e.g. get<wm::InnerSize>() or get<wm::MonitorFromPoint>(x, y).
+  template <class Request, class... Args>
+  Result<AnswerOf<Request>> get(Args&&... args) const {
+    return request_and_wait<Request>(
+        *ctx_, [this](Request r) { return Message{msg::Window{id_, std::move(r)}}; }, std::forward<Args>(args)...);
+  }
+
+  // Close and destroy are always queued, even on the main thread: they end the window.
+  Result<> close() const { return ctx_->post(msg::Window{id_, wm::Close{}}); }
+  Result<> destroy() const { return ctx_->post(msg::Window{id_, wm::Destroy{}}); }
+
+  // The listener is added when the loop takes the queued registration; the id is returned now.
+  WindowEventId on_window_event(WindowEventListener listener) const;
+
+ private:
+  WindowId id_;
+  RuntimeContextPtr ctx_;
+};
+
+class DesktopWebviewDispatcher {
+ public:
+  DesktopWebviewDispatcher(WindowId window_id, WebviewId webview_id, RuntimeContextPtr ctx)
+      : state_(std::make_shared<State>(window_id)), webview_id_(webview_id), ctx_(std::move(ctx)) {}
+
+  [[nodiscard]] WebviewId webview_id() const { return webview_id_; }
+  [[nodiscard]] WindowId window_id() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->window_id;
+  }
+  [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
+
+  Result<> set(WebviewMessage request) const {
+    std::lock_guard lock(state_->mutex);
+    return ctx_->send(msg::Webview{state_->window_id, webview_id_, std::move(request)});
+  }
+
+  template <class Request, class... Args>
+  Result<AnswerOf<Request>> get(Args&&... args) const {
+    WindowId window = window_id();
+    return request_and_wait<Request>(
+        *ctx_, [&](Request r) { return Message{msg::Webview{window, webview_id_, std::move(r)}}; },
+        std::forward<Args>(args)...);
+  }
+
+  WebviewEventId on_webview_event(WebviewEventListener listener) const;
+
+  // Moves the web view into another window; the dispatcher follows it on success.
+  Result<> reparent(WindowId new_window) const;
+
+ private:
+  struct State {
+    explicit State(WindowId id) : window_id(id) {}
+    mutable std::mutex mutex;
+    WindowId window_id;
+  };
+  std::shared_ptr<State> state_;
+  WebviewId webview_id_;
+  RuntimeContextPtr ctx_;
+};
+
+}  // namespace kestu::runtime

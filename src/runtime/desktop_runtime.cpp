@@ -1,0 +1,302 @@
+#include "runtime/desktop_runtime.hpp"
+
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/log.hpp"
+#include "runtime/web_context.hpp"
+#include "runtime/window_create.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+// The loop's queue as a GLib source: ready whenever messages are waiting, so one wake-up of
+// the main context drains everything posted since the last dispatch.
+struct QueueSource {
+  GSource base;
+  std::atomic<bool>* pending;
+};
+
+gboolean queue_prepare(GSource* s, gint* timeout) noexcept {
+  *timeout = -1;
+  return reinterpret_cast<QueueSource*>(s)->pending->load(std::memory_order_acquire);
+}
+gboolean queue_check(GSource* s) noexcept {
+  return reinterpret_cast<QueueSource*>(s)->pending->load(std::memory_order_acquire);
+}
+gboolean queue_dispatch(GSource*, GSourceFunc callback, gpointer data) noexcept {
+  return callback ? callback(data) : G_SOURCE_CONTINUE;
+}
+GSourceFuncs queue_funcs = {queue_prepare, queue_check, queue_dispatch, nullptr, nullptr, nullptr};
+
+std::atomic<bool> g_queue_pending{false};
+
+bool on_process_main_thread() { return syscall(SYS_gettid) == getpid(); }
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+RuntimeFactory desktop_runtime() {
+  return [](const InitArgs& args) -> Result<std::shared_ptr<Runtime>> {
+    auto rt = DesktopRuntime::init(args);
+    if (!rt) return std::unexpected(rt.error());
+    return std::shared_ptr<Runtime>(std::move(*rt));
+  };
+}
+
+DesktopRuntime::DesktopRuntime(InitArgs args) : args_(std::move(args)) {}
+
+DesktopRuntime::~DesktopRuntime() = default;
+
+Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
+  if (!args.any_thread && !on_process_main_thread()) {
+    fatal("Initializing the event loop outside of the main thread is a significant cross-platform compatibility "
+          "hazard. If you really, absolutely need to create an EventLoop on a different thread, please use the "
+          "`EventLoopExtUnix::new_any_thread` function.");
+  }
+  if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to initialize gtk backend!");
+
+  auto rt = std::shared_ptr<DesktopRuntime>(new DesktopRuntime(std::move(args)));
+  rt->main_context_ = g_main_context_default();
+  rt->loop_ = g_main_loop_new(rt->main_context_, FALSE);
+  rt->webview_runtime_installed_ = webkit_get_major_version() > 0;
+  rt->web_contexts_ = std::make_unique<WebContextStore>();
+
+  auto* source = reinterpret_cast<QueueSource*>(g_source_new(&queue_funcs, sizeof(QueueSource)));
+  source->pending = &g_queue_pending;
+  g_source_set_callback(&source->base, &DesktopRuntime::dispatch_cb, rt.get(), nullptr);
+  g_source_set_priority(&source->base, G_PRIORITY_DEFAULT);
+  g_source_attach(&source->base, rt->main_context_);
+  rt->source_ = &source->base;
+
+  if (rt->args_.application_id) {
+    // With an id, a second start hands its activation to the running process and ends.
+    GtkApplication* app = gtk_application_new(rt->args_.application_id->c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(app), nullptr, &error) && g_application_get_is_remote(G_APPLICATION(app))) {
+      g_application_activate(G_APPLICATION(app));
+      std::exit(0);
+    }
+    if (error) g_error_free(error);
+  }
+  return rt;
+}
+
+Result<> DesktopRuntime::post(Message message) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    if (loop_gone_) return fail(ErrorKind::FailedToSendMessage);
+    queue_.push_back(std::move(message));
+    if (wake_pending_) return {};
+    wake_pending_ = true;
+  }
+  g_queue_pending.store(true, std::memory_order_release);
+  g_main_context_wakeup(main_context_);
+  return {};
+}
+
+void DesktopRuntime::push_native_event(NativeWindowEvent event) {
+  native_events_.push_back(event);
+  g_queue_pending.store(true, std::memory_order_release);
+}
+
+gboolean DesktopRuntime::dispatch_cb(gpointer self) noexcept {
+  static_cast<DesktopRuntime*>(self)->dispatch_queued();
+  return G_SOURCE_CONTINUE;
+}
+
+void DesktopRuntime::dispatch_queued() {
+  g_queue_pending.store(false, std::memory_order_release);
+  // Native events first: they were raised before anything their handlers post.
+  while (!native_events_.empty()) {
+    auto event = native_events_.front();
+    native_events_.pop_front();
+    handle_native(event);
+  }
+  std::deque<Message> batch;
+  {
+    std::lock_guard lock(queue_mutex_);
+    batch.swap(queue_);
+    wake_pending_ = false;
+  }
+  for (auto& message : batch) {
+    handle_queued(std::move(message));
+    while (!native_events_.empty()) {
+      auto event = native_events_.front();
+      native_events_.pop_front();
+      handle_native(event);
+    }
+  }
+  schedule_main_events_cleared();
+}
+
+void DesktopRuntime::schedule_main_events_cleared() {
+  if (cleared_source_ != 0 || exit_decided_) return;
+  cleared_source_ = g_idle_add_full(G_PRIORITY_LOW, &DesktopRuntime::main_events_cleared_cb, this, nullptr);
+}
+
+gboolean DesktopRuntime::main_events_cleared_cb(gpointer self) noexcept {
+  auto* rt = static_cast<DesktopRuntime*>(self);
+  rt->cleared_source_ = 0;
+  rt->deliver(run_event::MainEventsCleared{});
+  return G_SOURCE_REMOVE;
+}
+
+void DesktopRuntime::deliver(RunEvent event) {
+  if (handler_) handler_(std::move(event));
+}
+
+void DesktopRuntime::run(RunEventHandler handler) {
+  handler_ = std::move(handler);
+  ready_sent_ = true;
+  deliver(run_event::Ready{});
+  schedule_main_events_cleared();
+  if (!exit_decided_) g_main_loop_run(loop_);
+  {
+    std::lock_guard lock(queue_mutex_);
+    loop_gone_ = true;
+  }
+  deliver(run_event::Exit{});
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(0);
+}
+
+void DesktopRuntime::handle_queued(Message message) {
+  if (auto* m = std::get_if<msg::Window>(&message)) {
+    if (std::holds_alternative<wm::Close>(m->request)) return on_close_requested(m->id);
+    if (std::holds_alternative<wm::Destroy>(m->request)) return on_window_close(m->id);
+  } else if (auto* u = std::get_if<msg::UserEvent>(&message)) {
+    return deliver(run_event::UserEvent{std::move(u->message)});
+  } else if (auto* v = std::get_if<msg::Webview>(&message)) {
+    if (auto* drag = std::get_if<vm::SynthesizedWindowEvent>(&v->request)) {
+      auto it = windows_.find(v->window_id);
+      if (it == windows_.end()) return;
+      auto window = it->second;
+      WindowEvent event = window_event::DragDrop{std::move(drag->event)};
+      deliver(run_event::WindowEvent{window->label, event});
+      call_window_listeners(*window, event);
+      return;
+    }
+  }
+  handle_user_message(std::move(message));
+}
+
+void DesktopRuntime::handle_user_message(Message message) {
+  std::visit(Overloaded{
+                 [](msg::Task& t) { t.run(); },
+                 [this](msg::Window& w) {
+                   auto it = windows_.find(w.id);
+                   if (it == windows_.end() || !it->second->inner) return;
+                   auto window = it->second;
+                   if (auto* add = std::get_if<wm::AddEventListener>(&w.request)) {
+                     std::lock_guard lock(window->listeners->mutex);
+                     window->listeners->map.insert_or_assign(add->id, std::move(add->listener));
+                     return;
+                   }
+                   if (std::holds_alternative<wm::Close>(w.request))
+                     return log_error("cannot handle `WindowMessage::Close` on the main thread");
+                   if (std::holds_alternative<wm::Destroy>(w.request))
+                     return log_error("cannot handle `WindowMessage::Destroy` on the main thread");
+                   execute_window_request(*window, std::move(w.request));
+                 },
+                 [this](msg::Webview& v) { execute_webview_request(std::move(v)); },
+                 [this](msg::EventLoopWindowTarget& t) { execute_target_request(std::move(t.request)); },
+                 [this](msg::CreateWindow& c) { create_window(std::move(c)); },
+                 [](msg::UserEvent&) {},
+             },
+             message);
+}
+
+void DesktopRuntime::execute_target_request(EventLoopWindowTargetMessage request) {
+  std::visit(Overloaded{
+                 [](target_msg::CursorPosition& r) { r.reply.send(cursor_position(gdk_display_get_default())); },
+                 [](target_msg::SetTheme& r) { set_application_theme(r.theme); },
+                 [](target_msg::SetDeviceEventFilter&) {},
+             },
+             request);
+}
+
+void DesktopRuntime::create_window(msg::CreateWindow request) {
+  auto created = create_native_window(*this, request.id, std::move(request.pending));
+  if (!created) return log_error(created.error().message());
+  windows_.insert_or_assign(request.id, std::move(*created));
+}
+
+void DesktopRuntime::call_window_listeners(WindowWrapper& window, const WindowEvent& event) {
+  auto listeners = window.listeners;  // the window may be removed by a listener's effects
+  std::lock_guard lock(listeners->mutex);
+  for (auto& [id, listener] : listeners->map) listener(event);
+}
+
+void DesktopRuntime::handle_native(const NativeWindowEvent& native) {
+  auto it = windows_.find(native.id);
+  if (it == windows_.end()) return;
+  auto window = it->second;
+  using K = NativeWindowEvent::Kind;
+  if (native.kind == K::CloseRequested) return on_close_requested(native.id);
+
+  std::optional<WindowEvent> event;
+  switch (native.kind) {
+    case K::Resized:
+      // The size at delivery, not the one the native event carried: several resizes may
+      // have been coalesced since.
+      event = window_event::Resized{current_inner_size(*window)};
+      break;
+    case K::Moved: event = window_event::Moved{native.position}; break;
+    case K::Destroyed: event = window_event::Destroyed{}; break;
+    case K::Focused: event = window_event::Focused{native.focused}; break;
+    case K::ScaleFactorChanged:
+      event = window_event::ScaleFactorChanged{native.scale_factor, current_inner_size(*window)};
+      break;
+    case K::ThemeChanged: event = window_event::ThemeChanged{native.theme}; break;
+    case K::CloseRequested: break;
+  }
+  if (event) {
+    deliver(run_event::WindowEvent{window->label, *event});
+    call_window_listeners(*window, *event);
+  }
+  if (native.kind == K::Resized) autoresize_webviews(*window);
+  if (native.kind == K::Destroyed) {
+    if (windows_.erase(native.id) > 0 && windows_.empty()) run_exit_request();
+  }
+}
+
+void DesktopRuntime::on_close_requested(WindowId id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  auto window = it->second;
+  CloseSignal signal;
+  WindowEvent event = window_event::CloseRequested{signal};
+  call_window_listeners(*window, event);
+  deliver(run_event::WindowEvent{window->label, event});
+  if (!signal.prevented()) on_window_close(id);
+}
+
+void DesktopRuntime::on_window_close(WindowId id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end() || !it->second->inner) return;
+  // Destroying the widget raises "destroy", which queues the destroyed event.
+  gtk_widget_destroy(GTK_WIDGET(it->second->inner.get()));
+}
+
+void DesktopRuntime::run_exit_request() {
+  auto [tx, rx] = util::oneshot::channel<ExitRequestedEventAction>();
+  deliver(run_event::ExitRequested{std::nullopt, std::make_shared<util::oneshot::Sender<ExitRequestedEventAction>>(std::move(tx))});
+  if (rx.try_recv() == ExitRequestedEventAction::Prevent) return;
+  exit_decided_ = true;
+  g_main_loop_quit(loop_);
+}
+
+}  // namespace kestu::runtime

@@ -1,0 +1,93 @@
+#pragma once
+// The runtime over GTK 3: owns the event loop on the main thread, the window store, and the
+// queue through which every other thread reaches native objects.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/runtime/context.hpp"
+#include "core/runtime/runtime.hpp"
+#include "runtime/window_store.hpp"
+
+namespace kestu::runtime {
+
+
+// What a native window reports, queued to the loop so that no handler runs inside a GTK signal.
+struct NativeWindowEvent {
+  enum class Kind : std::uint8_t { Resized, Moved, CloseRequested, Destroyed, Focused, ScaleFactorChanged, ThemeChanged };
+  Kind kind;
+  WindowId id;
+  PhysicalPosition<std::int32_t> position{};
+  bool focused = false;
+  double scale_factor = 1.0;
+  Theme theme = Theme::Light;
+};
+
+class WebContextStore;
+
+// The factory the application builder uses to create the GTK runtime.
+[[nodiscard]] RuntimeFactory desktop_runtime();
+
+class DesktopRuntime final : public RuntimeContext, public Runtime, public std::enable_shared_from_this<DesktopRuntime> {
+ public:
+  // Initialises GTK on the calling thread, which becomes the main thread.
+  static Result<std::shared_ptr<DesktopRuntime>> init(InitArgs args);
+  ~DesktopRuntime() override;
+
+  Result<> post(Message message) override;
+  [[nodiscard]] bool webview_runtime_installed() const override { return webview_runtime_installed_; }
+  [[nodiscard]] DesktopRuntimeHandle handle() override { return DesktopRuntimeHandle(shared_from_this()); }
+  [[noreturn]] void run(RunEventHandler handler) override;
+
+  // Main thread: queue a native window event for the loop.
+  void push_native_event(NativeWindowEvent event);
+
+  [[nodiscard]] WebContextStore& web_contexts() { return *web_contexts_; }
+  [[nodiscard]] WindowsStore& windows() { return windows_; }
+
+ protected:
+  void handle_user_message(Message message) override;
+
+ private:
+  explicit DesktopRuntime(InitArgs args);
+
+  static gboolean dispatch_cb(gpointer self) noexcept;
+  static gboolean main_events_cleared_cb(gpointer self) noexcept;
+  void dispatch_queued();
+  void deliver(RunEvent event);
+  void schedule_main_events_cleared();
+  void handle_queued(Message message);
+  void handle_native(const NativeWindowEvent& event);
+  void call_window_listeners(WindowWrapper& window, const WindowEvent& event);
+  void on_close_requested(WindowId id);
+  void on_window_close(WindowId id);
+  void run_exit_request();
+  void create_window(msg::CreateWindow request);
+  void execute_webview_request(msg::Webview request);
+  void execute_target_request(EventLoopWindowTargetMessage request);
+
+  InitArgs args_;
+  bool webview_runtime_installed_ = false;
+  GMainContext* main_context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GSource* source_ = nullptr;
+  std::unique_ptr<WebContextStore> web_contexts_;
+
+  std::mutex queue_mutex_;
+  std::deque<Message> queue_;
+  bool loop_gone_ = false;
+  bool wake_pending_ = false;
+
+  // Main thread only.
+  std::deque<NativeWindowEvent> native_events_;
+  WindowsStore windows_;
+  RunEventHandler handler_;
+  bool exit_decided_ = false;
+  bool ready_sent_ = false;
+  guint cleared_source_ = 0;
+};
+
+}  // namespace kestu::runtime

@@ -1,0 +1,170 @@
+#include "runtime/window_create.hpp"
+
+#include <fmt/format.h>
+
+#include "core/runtime/placement.hpp"
+#include "runtime/log.hpp"
+#include "runtime/window_signals.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+int monitor_scale(GdkMonitor* monitor) { return std::max(1, gdk_monitor_get_scale_factor(monitor)); }
+
+LogicalWorkArea work_area_of(GdkMonitor* monitor) {
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  return {r.x, r.y, r.width, r.height};
+}
+
+GdkMonitor* monitor_for(const WindowAttributes& attrs) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!attrs.position) return gdk_display_get_primary_monitor(display);
+  const int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(display, i);
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    if (attrs.position->x >= g.x && attrs.position->x < g.x + g.width && attrs.position->y >= g.y &&
+        attrs.position->y < g.y + g.height)
+      return m;
+  }
+  return nullptr;
+}
+
+void apply_size_limits(GtkWindow* window, const WindowAttributes& a) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (a.min_width || a.min_height) {
+    geometry.min_width = static_cast<int>(a.min_width.value_or(0));
+    geometry.min_height = static_cast<int>(a.min_height.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (a.max_width || a.max_height) {
+    geometry.max_width = static_cast<int>(a.max_width.value_or(G_MAXINT16));
+    geometry.max_height = static_cast<int>(a.max_height.value_or(G_MAXINT16));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width) * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window) {
+  if (!window.inner) return {0, 0};
+  int w = 0, h = 0;
+  gtk_window_get_size(window.inner.get(), &w, &h);
+  const int s = gtk_widget_get_scale_factor(GTK_WIDGET(window.inner.get()));
+  return {static_cast<std::uint32_t>(std::max(0, w * s)), static_cast<std::uint32_t>(std::max(0, h * s))};
+}
+
+void autoresize_webviews(WindowWrapper&) {}
+
+Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
+                                                            PendingWindow pending) {
+  WindowAttributes& a = pending.attributes;
+
+  if (a.prevent_overflow || a.center) {
+    if (GdkMonitor* monitor = monitor_for(a)) {
+      const int s = monitor_scale(monitor);
+      auto size = requested_physical_size(a, s);
+      const auto area = work_area_of(monitor);
+      if (a.prevent_overflow) {
+        size = limit_to_work_area(size, area, s, *a.prevent_overflow);
+        a.inner_size = LogicalSize{double(size.width) / s, double(size.height) / s};
+      }
+      if (a.center) {
+        const auto centre = calculate_window_center_position(size, area, s);
+        a.position = LogicalPosition{double(centre.x) / s, double(centre.y) / s};
+      }
+    }
+  }
+
+  auto wrapper = std::make_shared<WindowWrapper>();
+  wrapper->label = pending.label;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!widget) {
+    log_error("Error creating window: gtk_window_new failed");
+    return fail(ErrorKind::CreateWindow);
+  }
+  // GTK owns toplevels; this reference keeps the object alive until the store lets it go.
+  wrapper->inner = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(widget));
+  GtkWindow* window = wrapper->inner.get();
+
+  gtk_window_set_title(window, a.title.c_str());
+  if (a.inner_size) {
+    gtk_window_set_default_size(window, static_cast<int>(std::lround(a.inner_size->width)),
+                                static_cast<int>(std::lround(a.inner_size->height)));
+  } else {
+    gtk_window_set_default_size(window, 800, 600);
+  }
+  apply_size_limits(window, a);
+  if (a.position)
+    gtk_window_move(window, static_cast<int>(std::lround(a.position->x)), static_cast<int>(std::lround(a.position->y)));
+  gtk_window_set_resizable(window, a.resizable);
+  gtk_window_set_deletable(window, a.closable);
+  wrapper->closable = a.closable;
+  gtk_window_set_decorated(window, a.decorations);
+  gtk_window_set_keep_above(window, a.always_on_top);
+  wrapper->always_on_top = a.always_on_top;
+  gtk_window_set_keep_below(window, a.always_on_bottom && !a.always_on_top);
+  if (a.visible_on_all_workspaces) gtk_window_stick(window);
+  gtk_window_set_skip_taskbar_hint(window, a.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, a.skip_taskbar);
+  gtk_window_set_accept_focus(window, a.focusable);
+  gtk_window_set_focus_on_map(window, a.focused && a.focusable);
+  wrapper->focusable = a.focusable;
+  if (a.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, visual);
+    gtk_widget_set_app_paintable(widget, TRUE);
+  }
+  if (a.icon) {
+    if (GdkPixbuf* pixbuf = pixbuf_from_icon(*a.icon)) {
+      gtk_window_set_icon(window, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  }
+  if (a.transient_parent) gtk_window_set_transient_for(window, GTK_WINDOW(a.transient_parent));
+  wrapper->theme = a.theme;
+
+  GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  wrapper->vbox = GObjectPtr<GtkBox>::ref(GTK_BOX(vbox));
+  gtk_container_add(GTK_CONTAINER(window), vbox);
+  gtk_widget_show(vbox);
+
+  if (a.maximized) gtk_window_maximize(window);
+  if (a.fullscreen) gtk_window_fullscreen(window);
+  if (a.theme || a.background_color) {
+    if (a.theme) execute_window_request(*wrapper, wm::SetTheme{a.theme});
+    if (a.background_color) execute_window_request(*wrapper, wm::SetBackgroundColor{a.background_color});
+  }
+
+  connect_window_signals(runtime, id, *wrapper);
+  if (a.visible) {
+    gtk_widget_show(widget);
+    if (a.focused && a.focusable) gtk_window_present(window);
+  }
+  gtk_widget_queue_draw(widget);
+
+  if (pending.on_created) pending.on_created(window);
+  if (pending.webview) {
+    auto created = create_content_webview(runtime, id, *wrapper, std::move(pending.webview), *pending.webview_id);
+    if (!created) {
+      gtk_widget_destroy(widget);
+      return std::unexpected(created.error());
+    }
+  }
+  return wrapper;
+}
+
+}  // namespace kestu::runtime
