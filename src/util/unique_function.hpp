@@ -32,6 +32,16 @@ class UniqueFunction<R(Args...)> {
     void (*destroy)(void* storage) noexcept;
   };
 
+  // A void signature discards whatever the target returns.
+  template <class F>
+  static R call(F& f, Args&&... args) {
+    if constexpr (std::is_void_v<R>) {
+      std::invoke(f, std::forward<Args>(args)...);
+    } else {
+      return std::invoke(f, std::forward<Args>(args)...);
+    }
+  }
+
   template <class F>
   static constexpr bool kStoredInline = sizeof(F) <= kInlineSize && alignof(F) <= kInlineAlign &&
                                         std::is_nothrow_move_constructible_v<F>;
@@ -39,7 +49,7 @@ class UniqueFunction<R(Args...)> {
   template <class F>
   struct InlineOps {
     static F& get(void* s) noexcept { return *std::launder(static_cast<F*>(s)); }
-    static R invoke(void* s, Args&&... args) { return std::invoke(get(s), std::forward<Args>(args)...); }
+    static R invoke(void* s, Args&&... args) { return call(get(s), std::forward<Args>(args)...); }
     static void relocate(void* dst, void* src) noexcept {
       ::new (dst) F(std::move(get(src)));
       get(src).~F();
@@ -51,7 +61,7 @@ class UniqueFunction<R(Args...)> {
   template <class F>
   struct HeapOps {
     static F*& get(void* s) noexcept { return *std::launder(static_cast<F**>(s)); }
-    static R invoke(void* s, Args&&... args) { return std::invoke(*get(s), std::forward<Args>(args)...); }
+    static R invoke(void* s, Args&&... args) { return call(*get(s), std::forward<Args>(args)...); }
     static void relocate(void* dst, void* src) noexcept {
       ::new (dst) F*(get(src));
       get(src) = nullptr;

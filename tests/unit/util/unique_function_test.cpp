@@ -51,6 +51,17 @@ TEST(UniqueFunction, CallsFunctionPointersLambdasAndMutableState) {
   // A return value convertible to R is accepted.
   UniqueFunction<std::string()> text = [] { return "abc"; };
   EXPECT_EQ(text(), "abc");
+
+  // A void signature takes callables with a result and drops it.
+  int hits = 0;
+  UniqueFunction<void()> discard = [&hits] { return ++hits; };
+  discard();
+  EXPECT_EQ(hits, 1);
+
+  // Reference parameters reach the target as references.
+  UniqueFunction<void(int&)> bump = [](int& x) { ++x; };
+  bump(hits);
+  EXPECT_EQ(hits, 2);
 }
 
 TEST(UniqueFunction, HoldsMoveOnlyCaptures) {
