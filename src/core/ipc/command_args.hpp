@@ -9,6 +9,8 @@
 //
 // or, for all arguments at once, stopping at the first failure in declaration order:
 //   auto decoded = args.get_all<std::string, std::optional<int>>("windowLabel", "x");
+// or straight into the function that does the work:
+//   Result<void> done = args.apply<std::string, std::optional<int>>(set_x, "windowLabel", "x");
 #include <expected>
 #include <optional>
 #include <string>
@@ -43,6 +45,10 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsResult : std::false_type {};
+template <class T>
+struct IsResult<Result<T>> : std::true_type {};
 }  // namespace detail
 
 class CommandArgs {
@@ -82,6 +88,24 @@ class CommandArgs {
                results);
     if (first_error) return fail(std::move(*first_error));
     return std::apply([](auto&&... r) { return std::tuple<Ts...>(std::move(*r)...); }, std::move(results));
+  }
+
+  // Decodes the arguments and calls `f` with them; a command whose body returns a Result
+  // gives that Result back unchanged, any other return value is wrapped in one.
+  //   args.apply<std::string, std::optional<int>>(set_x, "windowLabel", "x");
+  template <class... Ts, class F, class... Keys>
+    requires(sizeof...(Ts) == sizeof...(Keys) && std::is_invocable_v<F, Ts...>)
+  auto apply(F&& f, Keys... keys) const {
+    using R = std::invoke_result_t<F, Ts...>;
+    using Out = std::conditional_t<detail::IsResult<R>::value, R, Result<R>>;
+    auto decoded = get_all<Ts...>(keys...);
+    if (!decoded) return Out(std::unexpected(std::move(decoded.error())));
+    if constexpr (std::is_void_v<R>) {
+      std::apply(std::forward<F>(f), std::move(*decoded));
+      return Out();
+    } else {
+      return Out(std::apply(std::forward<F>(f), std::move(*decoded)));
+    }
   }
 
   [[nodiscard]] std::string_view command() const { return command_; }

@@ -18,11 +18,16 @@ bool is_relative_to(const util::Url& page, const util::Url& base) {
 }  // namespace
 
 OriginKind origin_kind(const util::Url& page, const util::Url& app_url,
-                       const std::set<std::string, std::less<>>& custom_schemes) {
+                       const std::function<bool(std::string_view)>& is_custom_scheme) {
   if (is_app_scheme_origin(page)) return OriginKind::Local;
   if (is_relative_to(page, app_url)) return OriginKind::Local;
-  if (custom_schemes.contains(page.scheme())) return OriginKind::Local;
+  if (is_custom_scheme && is_custom_scheme(page.scheme())) return OriginKind::Local;
   return OriginKind::Remote;
+}
+
+OriginKind origin_kind(const util::Url& page, const util::Url& app_url,
+                       const std::set<std::string, std::less<>>& custom_schemes) {
+  return origin_kind(page, app_url, [&](std::string_view scheme) { return custom_schemes.contains(scheme); });
 }
 
 }  // namespace kestu::ipc

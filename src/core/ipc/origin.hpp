@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "util/url.hpp"
 
@@ -16,6 +17,10 @@ enum class OriginKind { Local, Remote };
 // schemes registered with the builder or by plugins (lower case, as URLs give schemes).
 [[nodiscard]] OriginKind origin_kind(const util::Url& page, const util::Url& app_url,
                                      const std::set<std::string, std::less<>>& custom_schemes);
+// The same, asking `is_custom_scheme` only when the first two rules fail, so that a caller
+// whose scheme table sits behind a lock holds it for that one lookup.
+[[nodiscard]] OriginKind origin_kind(const util::Url& page, const util::Url& app_url,
+                                     const std::function<bool(std::string_view)>& is_custom_scheme);
 
 // The application URL when the configuration names no frontend URL.
 inline constexpr const char* kDefaultAppUrl = "kestu://localhost";

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/error.hpp"
 #include "core/ipc/headers.hpp"
 #include "util/url.hpp"
 
@@ -70,6 +71,8 @@ class InvokeResponse {
  public:
   static InvokeResponse ok(InvokeResponseBody body) { return InvokeResponse(std::move(body)); }
   static InvokeResponse err(nlohmann::json error) { return InvokeResponse(std::move(error)); }
+  // Pages see an error object as the JSON string of its text.
+  static InvokeResponse from_error(const Error& error) { return err(nlohmann::json(error.message())); }
 
   [[nodiscard]] bool is_ok() const { return std::holds_alternative<InvokeResponseBody>(value_); }
   // Only for a success.

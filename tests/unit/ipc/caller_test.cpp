@@ -46,6 +46,19 @@ TEST(OriginKind, LocalAndRemotePages) {
   }
 }
 
+TEST(OriginKind, SchemeTableIsAskedOnlyWhenNeeded) {
+  std::vector<std::string> asked;
+  const auto lookup = [&](std::string_view scheme) {
+    asked.emplace_back(scheme);
+    return scheme == "myapp";
+  };
+  EXPECT_EQ(origin_kind(url("kestu://localhost"), url(kDefaultAppUrl), lookup), OriginKind::Local);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(origin_kind(url("myapp://x"), url(kDefaultAppUrl), lookup), OriginKind::Local);
+  EXPECT_EQ(origin_kind(url("https://x"), url(kDefaultAppUrl), lookup), OriginKind::Remote);
+  EXPECT_EQ(asked, (std::vector<std::string>{"myapp", "https"}));
+}
+
 TEST(InvokeKey, MatchIsExactAndMismatchLogsOnlyTheReceivedKey) {
   const std::string expected = "Yq/8rJ2w+4<Tz0kV=7!a";
   const struct {

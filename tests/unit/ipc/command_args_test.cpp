@@ -157,3 +157,32 @@ TEST(CommandArgs, UserTypesAndAllArgumentsAtOnce) {
 
 }  // namespace
 }  // namespace kestu::ipc
+
+namespace kestu::ipc {
+namespace {
+
+TEST(CommandArgs, ApplyCallsTheCommandWithDecodedArguments) {
+  const InvokeBody payload(nlohmann::json{{"name", "Ada"}, {"times", 2}});
+  const CommandArgs args("greet", payload);
+
+  Result<std::string> plain = args.apply<std::string, std::optional<int>>(
+      [](std::string name, std::optional<int> times) { return name + std::to_string(times.value_or(1)); }, "name",
+      "times");
+  EXPECT_EQ(*plain, "Ada2");
+
+  // A command that can fail gives its own Result back, not a Result of a Result.
+  Result<int> failing = args.apply<std::string>(
+      [](const std::string&) -> Result<int> { return fail(ErrorKind::WindowNotFound); }, "name");
+  EXPECT_EQ(failing.error().message(), "window not found");
+
+  int calls = 0;
+  Result<void> missing = args.apply<int>([&](int) { ++calls; }, "absent");
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(missing.error().message(),
+            Error::invalid_args("greet", "absent", "command greet missing required key absent").message());
+
+  EXPECT_EQ(InvokeResponse::from_error(missing.error()).error(), nlohmann::json(missing.error().message()));
+}
+
+}  // namespace
+}  // namespace kestu::ipc
