@@ -1,20 +1,16 @@
 #pragma once
-// The ipc URI scheme: how one HTTP request from a page becomes an InvokeRequest, and how
-// every answer to it looks. The web-view layer only carries bytes in and out.
+// The ipc URI scheme: what every answer to a page's request looks like, and the handler that
+// takes one request from start to finish. The web-view layer only carries bytes in and out.
 #include <cstdint>
 #include <expected>
 #include <string>
 
-#include "core/ipc/headers.hpp"
-#include "core/uri_scheme.hpp"
+#include "core/ipc/request.hpp"
 #include "core/ipc/types.hpp"
+#include "core/uri_scheme.hpp"
 #include "util/unique_function.hpp"
 
 namespace kestu::ipc {
-
-// Reads the command, content type, invoke key, origin, callback ids and body, in that order;
-// the first failing step gives the error text the page receives.
-[[nodiscard]] std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest request);
 
 // The answer a command's response becomes on the scheme path (before the access-control
 // headers every answer gets).

@@ -1,0 +1,111 @@
+#include "core/ipc/request.hpp"
+
+#include <fmt/format.h>
+
+#include "core/ipc/decimal.hpp"
+#include "core/ipc/headers.hpp"
+#include "util/media_type.hpp"
+#include "util/percent.hpp"
+#include "util/utf8.hpp"
+
+namespace kestu::ipc {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The path of a URI as sent: after the scheme and authority, before any query or fragment.
+std::string_view uri_path(std::string_view uri) {
+  const std::size_t colon = uri.find(':');
+  std::string_view rest = colon == std::string_view::npos ? uri : uri.substr(colon + 1);
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const std::size_t end = rest.find_first_of("/?#");
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+  }
+  return rest.substr(0, rest.find_first_of("?#"));
+}
+
+std::string command_from_uri(std::string_view uri) {
+  std::string_view path = uri_path(uri);
+  if (path.starts_with('/')) path.remove_prefix(1);
+  return util::utf8::lossy(util::percent::decode(path));
+}
+
+struct HeaderTexts {
+  const char* name;
+  const char* missing;
+  const char* not_text;
+};
+
+std::expected<std::string, std::string> text_header(const HttpHeaders& headers, const HeaderTexts& texts) {
+  const std::string* value = find_header(headers, texts.name);
+  if (value == nullptr) return std::unexpected(texts.missing);
+  if (!is_visible_ascii(*value)) return std::unexpected(texts.not_text);
+  return *value;
+}
+
+std::expected<CallbackFn, std::string> callback_header(const HttpHeaders& headers, const HeaderTexts& texts,
+                                                       const char* not_numeric) {
+  auto text = text_header(headers, texts);
+  if (!text) return std::unexpected(std::move(text.error()));
+  const auto id = parse_u32_decimal(*text);
+  if (!id) return std::unexpected(not_numeric);
+  return CallbackFn{*id};
+}
+
+}  // namespace
+
+std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
+  std::string command = command_from_uri(request.uri);
+
+  // A missing Content-Type, or one that is not text, means raw bytes.
+  util::MediaType content_type{"application", "octet-stream", {}};
+  if (const std::string* value = find_header(request.headers, "Content-Type");
+      value != nullptr && is_visible_ascii(*value)) {
+    auto parsed = util::parse_media_type(*value);
+    if (!parsed) return std::unexpected("unknown content type");
+    content_type = std::move(*parsed);
+  }
+
+  auto key = text_header(request.headers, {"Kestu-Invoke-Key", "missing Kestu-Invoke-Key header",
+                                           "Kestu invoke key header value must be a string"});
+  if (!key) return std::unexpected(std::move(key.error()));
+
+  auto origin =
+      text_header(request.headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  auto url = util::Url::parse(*origin);
+  if (!url) return std::unexpected("Origin header is not a valid URL");
+
+  auto callback = callback_header(request.headers,
+                                  {"Kestu-Callback", "missing Kestu-Callback header",
+                                   "Kestu callback header value must be a string"},
+                                  "Kestu callback header value must be a numeric string");
+  if (!callback) return std::unexpected(std::move(callback.error()));
+
+  auto error = callback_header(
+      request.headers, {"Kestu-Error", "missing Kestu-Error header", "Kestu error header value must be a string"},
+      "Kestu error header value must be a numeric string");
+  if (!error) return std::unexpected(std::move(error.error()));
+
+  InvokeBody body;
+  if (content_type.is_exactly("application", "octet-stream")) {
+    body = InvokeBody(std::move(request.body));
+  } else if (content_type.is_exactly("application", "json")) {
+    if (!request.body.empty()) {
+      try {
+        body = InvokeBody(Json::parse(request.body.begin(), request.body.end()));
+      } catch (const Json::exception& e) {
+        return std::unexpected(std::string(e.what()));
+      }
+    }
+  } else {
+    return std::unexpected(fmt::format("content type {} is not implemented", content_type.to_string()));
+  }
+
+  return InvokeRequest{std::move(command), *callback,         *error, std::move(*url), std::move(body),
+                       std::move(request.headers), std::move(*key)};
+}
+
+}  // namespace kestu::ipc
