@@ -54,9 +54,11 @@ struct IsResult<Result<T>> : std::true_type {};
 class CommandArgs {
  public:
   // `command` is the command's own name (for a plugin command, the part after "|"). The
-  // payload must outlive this object.
+  // command text and the payload must outlive this object.
   CommandArgs(std::string_view command, const InvokeBody& payload, std::optional<std::string_view> plugin = {})
       : command_(command), plugin_(plugin), payload_(payload) {}
+  // The arguments are read in place, so a temporary payload would be gone before they are.
+  CommandArgs(std::string_view, const InvokeBody&&, std::optional<std::string_view> = {}) = delete;
 
   [[nodiscard]] CommandItem item(std::string_view key) const { return CommandItem{plugin_, command_, key, payload_}; }
 

@@ -1,5 +1,7 @@
 #include "core/ipc/json_decode.hpp"
 
+#include <cmath>
+
 namespace kestu::ipc {
 
 std::string describe_json(const nlohmann::json& value) {
@@ -42,7 +44,12 @@ Decoded<double> decode_json(const nlohmann::json& value, DecodeTag<double>) {
 
 Decoded<float> decode_json(const nlohmann::json& value, DecodeTag<float>) {
   if (!value.is_number()) return std::unexpected(invalid_type(value, "a number"));
-  return static_cast<float>(value.get<double>());
+  // Narrowing a double beyond the float range has no defined result, so it is refused.
+  const double v = value.get<double>();
+  if (std::fabs(v) > std::numeric_limits<float>::max()) {
+    return std::unexpected(fmt::format("invalid value: {}, expected a 32-bit float", describe_json(value)));
+  }
+  return static_cast<float>(v);
 }
 
 Decoded<nlohmann::json> decode_json(const nlohmann::json& value, DecodeTag<nlohmann::json>) { return value; }

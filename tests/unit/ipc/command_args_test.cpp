@@ -67,7 +67,8 @@ TEST(CommandArgs, GreetCasesWrapTheReasonInInvalidArgs) {
   const InvokeBody empty(Json::object());
   const InvokeBody number(Json{{"name", 5}});
   const InvokeBody bytes(Bytes{0});
-  EXPECT_EQ(*CommandArgs("greet", InvokeBody(Json{{"name", "Ada"}})).get<std::string>("name"), "Ada");
+  const InvokeBody ada(Json{{"name", "Ada"}});
+  EXPECT_EQ(*CommandArgs("greet", ada).get<std::string>("name"), "Ada");
   EXPECT_EQ(CommandArgs("greet", empty).get<std::string>("name").error().message(),
             invalid_args("name", "greet", "command greet missing required key name"));
   EXPECT_EQ(CommandArgs("greet", number).get<std::string>("name").error().message(),
@@ -86,9 +87,11 @@ TEST(CommandArgs, OptionalArguments) {
   EXPECT_EQ(args.get<std::optional<int>>("s").error().message(),
             invalid_args("s", "move", "invalid type: string \"t\", expected an integer"));
   // A payload that is not an object has no members, so optionals are empty...
-  EXPECT_EQ(*CommandArgs("move", InvokeBody(Json(1))).get<std::optional<int>>("x"), std::nullopt);
+  const InvokeBody number(Json(1));
+  EXPECT_EQ(*CommandArgs("move", number).get<std::optional<int>>("x"), std::nullopt);
   // ...but a bytes payload is refused even for them.
-  EXPECT_EQ(CommandArgs("move", InvokeBody(Bytes{})).get<std::optional<int>>("x").error().message(),
+  const InvokeBody bytes(Bytes{});
+  EXPECT_EQ(CommandArgs("move", bytes).get<std::optional<int>>("x").error().message(),
             invalid_args("x", "move", "command move expected a value for key x but the IPC call used a bytes payload"));
   // Null is not a value for a required argument.
   EXPECT_EQ(args.get<int>("n").error().message(), invalid_args("n", "move", "invalid type: null, expected an integer"));
@@ -99,6 +102,8 @@ TEST(JsonDecode, BuiltInConversions) {
   EXPECT_EQ(decode<bool>(Json(1)).error(), "invalid type: integer `1`, expected a boolean");
   EXPECT_EQ(*decode<double>(Json(2)), 2.0);
   EXPECT_EQ(*decode<double>(Json(-2.5)), -2.5);
+  EXPECT_EQ(*decode<float>(Json(0.5)), 0.5f);
+  EXPECT_EQ(decode<float>(Json(1e300)).error(), "invalid value: floating point `1e+300`, expected a 32-bit float");
   EXPECT_EQ(decode<double>(Json("1")).error(), "invalid type: string \"1\", expected a number");
   EXPECT_EQ(*decode<std::vector<std::string>>(Json{"a", "b"}), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(decode<std::vector<int>>(Json{1, "b"}).error(), "invalid type: string \"b\", expected an integer");
