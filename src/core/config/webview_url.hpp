@@ -15,7 +15,7 @@ struct WebviewUrl {
   enum class Kind : std::uint8_t { App, External, CustomProtocol };
 
   Kind kind = Kind::App;
-  // The URL text as given for External and CustomProtocol; the asset path for App.
+  // The URL in its normalised text for External and CustomProtocol; the asset path for App.
   std::string value = "index.html";
 
   static WebviewUrl app(std::string path) { return {Kind::App, std::move(path)}; }
@@ -34,7 +34,7 @@ std::optional<std::string> absolute_url_scheme(const std::string& text);
 WebviewUrl parse_webview_url(const std::string& text);
 decode::Decoded<WebviewUrl> decode_webview_url(const nlohmann::json& value);
 
-// An absolute URL given as text (the proxy URL); relative text is rejected.
+// An absolute URL given as text (the proxy URL), normalised; relative text is rejected.
 decode::Decoded<std::string> decode_absolute_url(const nlohmann::json& value);
 
 // Every kind is encoded as its text.

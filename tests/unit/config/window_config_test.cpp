@@ -107,24 +107,25 @@ TEST(WindowConfigParse, EmptyObjectIsTheDefaultWindow) {
 
 TEST(WindowConfigParse, UrlKinds) {
   struct Case {
-    json url;
+    const char* url;
     WebviewUrl::Kind kind;
+    const char* value;
   };
   const Case cases[] = {
-      {"https://chat.example.com/chat.html", WebviewUrl::Kind::External},
-      {"http://localhost:8080", WebviewUrl::Kind::External},
-      {"HTTPS://EXAMPLE.COM", WebviewUrl::Kind::External},
-      {"kestu://localhost/index.html", WebviewUrl::Kind::CustomProtocol},
-      {"about:blank", WebviewUrl::Kind::CustomProtocol},
-      {"index.html", WebviewUrl::Kind::App},
-      {"pages/settings.html", WebviewUrl::Kind::App},
-      {"/absolute/page.html", WebviewUrl::Kind::App},
-      {"", WebviewUrl::Kind::App},
+      {"https://chat.example.com/chat.html", WebviewUrl::Kind::External, "https://chat.example.com/chat.html"},
+      {"http://localhost:8080", WebviewUrl::Kind::External, "http://localhost:8080/"},
+      {"HTTPS://EXAMPLE.COM:443", WebviewUrl::Kind::External, "https://example.com/"},
+      {"kestu://localhost/index.html", WebviewUrl::Kind::CustomProtocol, "kestu://localhost/index.html"},
+      {"about:blank", WebviewUrl::Kind::CustomProtocol, "about:blank"},
+      {"index.html", WebviewUrl::Kind::App, "index.html"},
+      {"pages/settings.html", WebviewUrl::Kind::App, "pages/settings.html"},
+      {"/absolute/page.html", WebviewUrl::Kind::App, "/absolute/page.html"},
+      {"", WebviewUrl::Kind::App, ""},
   };
   for (const auto& c : cases) {
     WindowConfig parsed = parse_ok({{"url", c.url}});
     EXPECT_EQ(parsed.url.kind, c.kind) << c.url;
-    EXPECT_EQ(parsed.url.value, c.url.get<std::string>());
+    EXPECT_EQ(parsed.url.value, c.value) << c.url;
   }
 }
 

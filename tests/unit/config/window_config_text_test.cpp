@@ -39,7 +39,8 @@ TEST(WindowConfigText, ParsesNestedValuesAsTheObjectFormDoes) {
   ASSERT_TRUE(from_value.has_value());
   EXPECT_EQ(*from_text, *from_value);
   EXPECT_EQ(from_text->label, "w2");
-  EXPECT_EQ(from_text->traffic_light_position, Position(PhysicalPosition{3, -4}));
+  ASSERT_TRUE(from_text->traffic_light_position.has_value());
+  EXPECT_EQ(std::get<PhysicalPosition>(*from_text->traffic_light_position), (PhysicalPosition{3, -4}));
   EXPECT_EQ(from_text->window_effects->effects.size(), 2u);
   EXPECT_EQ(from_text->data_store_identifier->back(), 7);
 }
