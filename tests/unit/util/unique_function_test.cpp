@@ -130,6 +130,9 @@ TEST(UniqueFunction, DestructorThatResetsItsOwnerIsSafe) {
 }
 
 TEST(UniqueFunctionDeathTest, CallingEmptyAborts) {
+  // Other tests leave the process-wide worker pool running; forking with
+  // threads alive needs the re-executing style.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   UniqueFunction<void()> f;
   EXPECT_DEATH(f(), "empty UniqueFunction");
 }
