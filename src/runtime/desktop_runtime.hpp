@@ -10,6 +10,7 @@
 
 #include "core/runtime/context.hpp"
 #include "core/runtime/runtime.hpp"
+#include "runtime/factory.hpp"
 #include "runtime/window_store.hpp"
 
 namespace kestu::runtime {
@@ -28,8 +29,6 @@ struct NativeWindowEvent {
 
 class WebContextStore;
 
-// The factory the application builder uses to create the GTK runtime.
-[[nodiscard]] RuntimeFactory desktop_runtime();
 
 class DesktopRuntime final : public RuntimeContext, public Runtime, public std::enable_shared_from_this<DesktopRuntime> {
  public:

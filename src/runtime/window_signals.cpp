@@ -14,14 +14,19 @@ struct SignalData {
 
 void push(SignalData* d, NativeWindowEvent::Kind kind) { d->runtime->push_native_event({kind, d->id}); }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) noexcept {
+// Allocation, not configure-event: without a window manager the first size never arrives
+// as a ConfigureNotify, but every window is allocated.
+void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) noexcept {
+  auto* d = static_cast<SignalData*>(data);
+  if (allocation->width == d->width && allocation->height == d->height) return;
+  d->width = allocation->width;
+  d->height = allocation->height;
+  push(d, NativeWindowEvent::Kind::Resized);
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) noexcept {
   auto* d = static_cast<SignalData*>(data);
   const int s = gtk_widget_get_scale_factor(widget);
-  if (event->width != d->width || event->height != d->height) {
-    d->width = event->width;
-    d->height = event->height;
-    push(d, NativeWindowEvent::Kind::Resized);
-  }
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   if (x != d->x || y != d->y) {
@@ -81,6 +86,7 @@ void connect_window_signals(DesktopRuntime& runtime, WindowId id, WindowWrapper&
   data->scale = gtk_widget_get_scale_factor(widget);
   // The configure handler owns the data; the window's other handlers die with the window too.
   g_signal_connect_data(widget, "configure-event", G_CALLBACK(on_configure), data, free_data, G_CONNECT_DEFAULT);
+  g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate), data);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), data);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), data);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus), data);

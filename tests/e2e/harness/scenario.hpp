@@ -1,0 +1,61 @@
+#pragma once
+// What an end-to-end scenario host needs: a test context, a builder on the real GTK runtime,
+// a verdict (PASS, or FAIL with the reason, on standard output and in the exit status), a
+// watchdog, and a thread-safe log of what happened.
+//
+// A scenario is one .cpp file under scenarios/ with a main(); register it with one line in
+// tests/e2e/CMakeLists.txt: kestu_e2e_scenario(<name>).
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/builder.hpp"
+#include "core/app/context.hpp"
+#include "core/config/window_config.hpp"
+
+namespace kestu::e2e {
+
+[[noreturn]] void pass();
+[[noreturn]] void fail(std::string_view reason);
+// Fails the scenario with `what` when the condition does not hold.
+void check(bool condition, std::string_view what);
+
+// Fails the scenario if it has not ended after this long (so a hang is a failure, not a stall).
+void start_watchdog(std::chrono::seconds limit = std::chrono::seconds(60));
+
+// A context with these windows (default: one default window "main"), the scenario's own
+// identifier, and data directories under a fresh temporary home.
+Context test_context(std::vector<WindowConfig> windows = {WindowConfig{}});
+
+// The application builder on the real GTK runtime.
+Builder test_builder();
+
+// Runs `work` on a thread of its own, so that it may wait for the main thread.
+void in_background(std::function<void()> work);
+// Sleeps on the calling (non-main) thread.
+void sleep_for(std::chrono::milliseconds ms);
+
+// A log of names of what happened, shared between threads.
+class EventLog {
+ public:
+  void add(std::string entry);
+  [[nodiscard]] std::vector<std::string> entries() const;
+  [[nodiscard]] std::size_t count(std::string_view entry) const;
+  [[nodiscard]] std::string joined() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+// "Ready", "WindowEvent:main:Resized", "ExitRequested", ...; MainEventsCleared is left out by
+// callers that do not care for it.
+std::string describe(const RunEvent& event);
+
+// A plugin that adds every run event it sees to the log, and may act on it.
+std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const AppHandle&, const RunEvent&)> also = {});
+
+}  // namespace kestu::e2e

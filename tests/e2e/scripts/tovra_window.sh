@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The real client: one top-level window "Tovra" of 1200 x 820; a window-manager close request
+# ends it with status 0.
+set -u
+fail() { echo "FAIL: $*"; exit 1; }
+export HOME=$(mktemp -d)
+"$TOVRA_RELEASE" >"$HOME/out.log" 2>&1 &
+pid=$!
+info=$("$KESTU_E2E_XCLIENT" wait Tovra 60) || { kill $pid 2>/dev/null; fail "no window titled Tovra: $(cat "$HOME/out.log")"; }
+size=${info#* }
+[ "$size" = "1200x820" ] || { kill $pid; fail "window is $size, not 1200x820"; }
+count=$("$KESTU_E2E_XCLIENT" count Tovra)
+[ "$count" = "1" ] || { kill $pid; fail "$count windows titled Tovra"; }
+"$KESTU_E2E_XCLIENT" close Tovra || { kill $pid; fail "could not send the close request"; }
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill $pid; fail "still running 10 s after the close request"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status: $(cat "$HOME/out.log")"
+echo PASS

@@ -1,0 +1,103 @@
+// A stand-in for the window manager's side of a desktop session: finds top-level windows by
+// title and asks them to close the way a window manager does (WM_DELETE_WINDOW).
+//   xclient wait <title> [seconds]   prints "<id> <width>x<height>" once the window is mapped
+//   xclient close <title>            sends WM_DELETE_WINDOW to it
+//   xclient count <title>            prints how many mapped top-level windows carry the title
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string window_title(Display* d, Window w) {
+  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
+      data) {
+    out.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+    return out;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    out = name;
+    XFree(name);
+  }
+  return out;
+}
+
+std::vector<Window> find(Display* d, const std::string& title) {
+  std::vector<Window> found;
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return found;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
+        window_title(d, children[i]) == title)
+      found.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xclient wait|close|count <title> [seconds]\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "xclient: no display\n");
+    return 2;
+  }
+  const std::string cmd = argv[1], title = argv[2];
+  if (cmd == "count") {
+    std::printf("%zu\n", find(d, title).size());
+    return 0;
+  }
+  const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+  std::vector<Window> windows;
+  for (int i = 0; i < seconds * 10 && (windows = find(d, title)).empty(); ++i) usleep(100000);
+  if (windows.empty()) {
+    std::fprintf(stderr, "xclient: no window titled \"%s\"\n", title.c_str());
+    return 1;
+  }
+  const Window w = windows.front();
+  if (cmd == "wait") {
+    XWindowAttributes attrs;
+    XGetWindowAttributes(d, w, &attrs);
+    std::printf("%lu %dx%d\n", w, attrs.width, attrs.height);
+    return 0;
+  }
+  if (cmd == "close") {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+  }
+  std::fprintf(stderr, "xclient: unknown command %s\n", cmd.c_str());
+  return 2;
+}
