@@ -9,12 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/assets/csp.hpp"
+
 #include "core/config/window_config.hpp"
 
 namespace kestu {
 
-// A content security policy: one policy text, or sources by directive name.
-using Csp = std::variant<std::string, std::map<std::string, std::vector<std::string>>>;
+// A content security policy (one policy text, or sources by directive name) is the asset
+// store's Csp, so the configured policy reaches asset responses unconverted.
 
 // Turns off the framework's changes to asset CSPs: all of them (true), none (false), or
 // those of the directives listed.

@@ -32,6 +32,12 @@ Decoded<Enum> unit_enum(const json& value, const std::array<std::string_view, N>
 
 // Lower-cases ASCII and non-ASCII letters alike, as the comparison texts are compared.
 std::string lower(const std::string& text) {
+  // Values built in code need not be valid UTF-8, which GLib's case folding requires.
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    std::string out = text;
+    for (char& c : out) c = g_ascii_tolower(c);
+    return out;
+  }
   gchar* folded = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
   std::string out = folded != nullptr ? folded : text;
   g_free(folded);

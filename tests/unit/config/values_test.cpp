@@ -126,6 +126,8 @@ TEST(WindowValues, ThemeAndTitleBarStyleFoldLetterCase) {
                                                           {"visible", TitleBarStyle::Visible},
                                                           {"hidden", TitleBarStyle::Visible}};
   for (const auto& [text, style] : styles) EXPECT_EQ(decode_title_bar_style(json(text)).value(), style) << text;
+  EXPECT_EQ(decode_theme(json("D\xc3\x84RK")).value(), Theme::Light);
+  EXPECT_EQ(decode_theme(json("DARK\xff")).value(), Theme::Light);
   EXPECT_EQ(encode(Theme::Dark), "dark");
   EXPECT_EQ(decode_title_bar_style(encode(TitleBarStyle::Overlay)).value(), TitleBarStyle::Overlay);
 }
