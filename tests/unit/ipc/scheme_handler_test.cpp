@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/ipc/scheme.hpp"
 
@@ -122,6 +123,20 @@ TEST(SchemeHandler, AnswersOfTheCommand) {
     EXPECT_EQ(text_of(out.response->body), c.body) << c.name;
     expect_access_control(*out.response);
   }
+}
+
+TEST(SchemeHandler, AnswerMayComeFromAWorkerThread) {
+  std::optional<InvokeResponder> kept;
+  std::optional<HttpResponse> sent;
+  handle_scheme_request(
+      post_request(), [&]() -> RunInvoke { return [&](InvokeRequest, InvokeResponder r) { kept = std::move(r); }; },
+      [&](HttpResponse response) { sent = std::move(response); });
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(sent);
+  std::thread worker([&] { (*kept)(InvokeResponse::ok(InvokeResponseBody::json("\"late\""))); });
+  worker.join();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(text_of(sent->body), "\"late\"");
 }
 
 TEST(SchemeHandler, DroppedResponderSendsNothing) {
