@@ -1,0 +1,134 @@
+#pragma once
+// The event bus of one application: native listeners (functions in the program) and the
+// records of page listeners (callbacks registered by scripts in web views), and emission to both.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.hpp"
+#include "core/event/scripts.hpp"
+#include "core/event/target.hpp"
+
+namespace kestu {
+
+// An emission after its payload has been serialised once; a missing payload is "null".
+struct EmitArgs {
+  std::string event;
+  std::string payload;
+};
+
+// A serialisation failure (text that is not UTF-8, for instance) is ErrorKind::Json.
+[[nodiscard]] Result<EmitArgs> make_emit_args(std::string event, const nlohmann::json& payload);
+
+// What a native callback receives.
+struct Event {
+  EventId id;
+  std::string payload;
+};
+using NativeCallback = std::function<void(const Event&)>;
+
+// Runs one script in one web view (through its dispatcher in the application).
+using ScriptRunner = std::function<Result<>(const std::string& script)>;
+
+struct PageEndpoint {
+  std::string label;
+  ScriptRunner evaluate;
+};
+
+// The web views that exist now. The bus asks for them on every emission, so a web view that
+// has been closed (and left the registry) receives nothing more.
+using PageEndpoints = std::function<std::vector<PageEndpoint>()>;
+
+// Decides, by a listener's target, whether that listener hears an emission.
+using ListenerFilter = std::function<bool(const EventTarget&)>;
+
+class Listeners {
+ public:
+  explicit Listeners(PageEndpoints endpoints = {}) : endpoints_(std::move(endpoints)) {}
+  Listeners(const Listeners&) = delete;
+  Listeners& operator=(const Listeners&) = delete;
+
+  // Replaces the source of web views; the application sets it once its registry exists.
+  void set_endpoints(PageEndpoints endpoints);
+
+  // One counter for native and page listeners alike, from 0.
+  EventId next_event_id() { return next_id_.fetch_add(1, std::memory_order_relaxed); }
+
+  // Native listeners. While a native callback runs (on any thread) the table is busy: these
+  // calls then queue their work and return at once; it is applied as soon as the table is free.
+  EventId listen(std::string event, EventTarget target, NativeCallback callback);
+  void unlisten(EventId id);
+
+  // Page listeners: evaluates the registration script in `webview` and, only if that
+  // succeeded, stores the record. The id is spent either way.
+  Result<EventId> listen_js(const PageEndpoint& webview, const std::string& event, const EventTarget& target,
+                            std::uint32_t handler);
+  // Forgets the records of `event` with `id` in every web view; the page has dropped its half.
+  void unlisten_js(const std::string& event, EventId id);
+
+  // Whether a page listener for `event` is registered whose target passes `filter`.
+  [[nodiscard]] bool has_js_listener(const std::string& event, const ListenerFilter& filter) const;
+  // The close flow's question: does a page listen for `event` aimed at window `window_label`
+  // (a Window or WebviewWindow target with that label)?
+  [[nodiscard]] bool has_js_listener_for_window(const std::string& event, const std::string& window_label) const;
+
+  // Emission: page listeners first, one script per web view that has records for the event,
+  // then native listeners. An evaluation failure stops the emission and is returned.
+  Result<> emit(std::string event, const nlohmann::json& payload);
+  // Target Any behaves as emit; otherwise listeners whose target the emission reaches.
+  Result<> emit_to(const EventTarget& target, std::string event, const nlohmann::json& payload);
+  Result<> emit_filter(std::string event, const nlohmann::json& payload, ListenerFilter filter);
+  // The same with the payload already serialised; an empty filter lets every listener hear.
+  Result<> emit_args(const EmitArgs& args, const ListenerFilter& filter);
+
+ private:
+  struct NativeHandler {
+    EventTarget target;
+    NativeCallback callback;
+  };
+  struct PendingListen {
+    EventId id;
+    std::string event;
+    NativeHandler handler;
+  };
+  struct PendingUnlisten {
+    EventId id;
+  };
+  struct PendingEmit {
+    EmitArgs args;
+    ListenerFilter filter;
+  };
+  using PendingOp = std::variant<PendingListen, PendingUnlisten, PendingEmit>;
+
+  Result<> emit_to_pages(const EmitArgs& args, const ListenerFilter& filter);
+  // Applies `op` now if the native table is free, else queues it for whoever holds it.
+  void submit(PendingOp op);
+  void apply(PendingOp& op);
+
+  PageEndpoints endpoints_;
+  mutable std::mutex endpoints_mutex_;
+
+  std::atomic<EventId> next_id_{0};
+
+  // Guards `native_busy_` and `pending_`. The table itself belongs to whoever set the busy flag,
+  // which is never waited for, so a callback that emits or listens cannot deadlock.
+  std::mutex pending_mutex_;
+  bool native_busy_ = false;
+  std::deque<PendingOp> pending_;
+  std::map<std::string, std::map<EventId, NativeHandler>> native_;
+
+  // web-view label -> event name -> listener id -> the listener's target
+  mutable std::mutex page_mutex_;
+  std::map<std::string, std::map<std::string, std::map<EventId, EventTarget>>> page_;
+};
+
+}  // namespace kestu
