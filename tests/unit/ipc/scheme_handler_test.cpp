@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "core/ipc/response.hpp"
 #include "core/ipc/scheme.hpp"
 
 namespace kestu::ipc {
@@ -150,6 +151,27 @@ TEST(SchemeHandler, ErrorValueWithInvalidUtf8StillAnswers) {
   ASSERT_EQ(out.sends, 1);
   EXPECT_EQ(*find_header(out.response->headers, "Kestu-Response"), "error");
   EXPECT_EQ(text_of(out.response->body), "\"bad\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace kestu::ipc
+
+namespace kestu::ipc {
+namespace {
+
+TEST(Respond, CommandResultsBecomeResponses) {
+  const auto ok_text = [](const InvokeResponse& r) { return r.is_ok() ? r.body().json_text() : std::string("<error>"); };
+  EXPECT_EQ(ok_text(respond(Result<nlohmann::json>(nlohmann::json{{"a", 1}}))), R"({"a":1})");
+  EXPECT_EQ(ok_text(respond(Result<void>())), "null");
+
+  const InvokeResponse failed = respond(Result<void>(fail(ErrorKind::WebviewNotFound)));
+  ASSERT_FALSE(failed.is_ok());
+  EXPECT_EQ(failed.error(), nlohmann::json("webview not found"));
+
+  const InvokeResponse unserialisable = respond_json(nlohmann::json(std::string("\xff")));
+  ASSERT_FALSE(unserialisable.is_ok());
+  ASSERT_TRUE(unserialisable.error().is_string());
+  EXPECT_TRUE(unserialisable.error().get<std::string>().starts_with("JSON error: ")) << unserialisable.error();
 }
 
 }  // namespace
