@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "fixture_embedded_assets.hpp"
 #include "test_support.hpp"
 
@@ -110,6 +113,25 @@ TEST(AppScheme, TheHookMayChangeSuccessfulResponsesOnly) {
       kestu::protocol::handle_app_request(AppRequest{"GET", "kestu://localhost/main.js", {}}, kOrigin, empty, {}, hook);
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(calls, 1);
+}
+
+// The runtime answers requests on worker threads against one shared, read-only store.
+TEST(AppScheme, AnswersFromSeveralThreadsAtOnce) {
+  AssetConfig config;
+  config.csp = std::string("script-src 'self'");
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> workers;
+  for (std::size_t t = 0; t < failures.size(); ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const AppResponse r = get(i % 2 == 0 ? "kestu://localhost/main.js" : "kestu://localhost/docs", config);
+        const std::string expected = stored(i % 2 == 0 ? "/main.js" : "/docs/index.html");
+        if (r.status != 200 || text_of(r.body) != expected) ++failures[t];
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace
