@@ -1,0 +1,172 @@
+// The application builder: its defaults, and building over the stand-in runtime.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "app/test_runtime.hpp"
+#include "core/app/builder.hpp"
+#include "core/scripts/template.hpp"
+#include "util/z85.hpp"
+
+namespace kestu {
+namespace {
+
+constexpr std::string_view kZ85Alphabet =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+
+runtime::RuntimeFactory stand_in(std::shared_ptr<testing::TestRuntime>& out) {
+  return [&out](const runtime::InitArgs&) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {
+    out = testing::TestRuntime::create();
+    return out;
+  };
+}
+
+std::unique_ptr<Plugin> counting_plugin(std::string name, int& setups,
+                                        std::optional<std::string> failure = std::nullopt) {
+  auto plugin = PluginBuilder(std::move(name))
+                    .setup([&setups, failure](const AppHandle&, const PluginApi&) -> std::expected<void, std::string> {
+                      ++setups;
+                      if (failure) return std::unexpected(*failure);
+                      return {};
+                    })
+                    .try_build();
+  return std::move(*plugin);
+}
+
+TEST(BuilderDefault, FreshZ85InvokeKey) {
+  const Builder a = Builder::make_default();
+  const Builder b = Builder::make_default();
+  for (const std::string& key : {a.invoke_key(), b.invoke_key()}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(key.size(), 20u);
+    EXPECT_EQ(key.find_first_not_of(kZ85Alphabet), std::string::npos);
+    auto bytes = util::z85::decode(key);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 16u);
+  }
+  EXPECT_NE(a.invoke_key(), b.invoke_key());
+}
+
+TEST(BuilderBuild, InvokeScriptIsRenderedWithTheKey) {
+  std::shared_ptr<testing::TestRuntime> rt;
+  Builder builder = Builder::make_default();
+  const std::string key = builder.invoke_key();
+  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  ASSERT_TRUE(app) << app.error().message();
+  const AppManager& manager = app->handle().manager();
+
+  EXPECT_EQ(manager.invoke_key, key);
+  const std::string& script = manager.invoke_initialization_script;
+  EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos);
+  EXPECT_EQ(script.find("__RAW_"), std::string::npos);
+  for (const nlohmann::json& value : {nlohmann::json(key), nlohmann::json("linux"),
+                                      nlohmann::json("plugin:__KESTU_CHANNEL__|fetch")}) {
+    auto expression = scripts::json_expression(value);
+    ASSERT_TRUE(expression);
+    EXPECT_NE(script.find(*expression), std::string::npos) << *expression;
+  }
+}
+
+TEST(BuilderBuild, PluginOrderAndInitialisation) {
+  std::shared_ptr<testing::TestRuntime> rt;
+  int opener_setups = 0;
+  Builder builder = Builder::make_default();
+  builder.plugin(counting_plugin("opener", opener_setups));
+  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  ASSERT_TRUE(app) << app.error().message();
+
+  std::vector<std::string> order;
+  for (const auto& p : app->handle().manager().plugins.plugins()) order.push_back(p->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"opener", "path", "event", "window", "webview", "app", "resources",
+                                              "image", "menu", "__KESTU_CHANNEL__"}));
+  // The builder's plugins are initialised by the final pass alone.
+  EXPECT_EQ(opener_setups, 1);
+}
+
+TEST(BuilderBuild, PluginFailureEndsTheBuild) {
+  std::shared_ptr<testing::TestRuntime> rt;
+  int setups = 0;
+  Builder builder = Builder::make_default();
+  builder.plugin(counting_plugin("opener", setups, "no desktop"));
+  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().message(), "failed to initialize plugin `opener`: no desktop");
+}
+
+TEST(BuilderBuild, RuntimeCreationFailureEndsTheBuild) {
+  Builder builder = Builder::make_default();
+  builder.runtime([](const runtime::InitArgs&) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {
+    return runtime::fail(runtime::ErrorKind::WebviewRuntimeNotInstalled);
+  });
+  auto app = std::move(builder).build(Context{});
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().kind(), ErrorKind::Runtime);
+  EXPECT_EQ(app.error().message(),
+            "runtime error: Could not find the webview runtime, make sure it is installed");
+}
+
+TEST(BuilderBuild, RuntimeSettingsFromTheConfiguration) {
+  std::vector<runtime::InitArgs> seen;
+  auto factory = [&seen](const runtime::InitArgs& args) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {
+    seen.push_back(args);
+    return testing::TestRuntime::create();
+  };
+  for (bool app_id : {false, true}) {
+    Context context;
+    context.config.identifier = "com.quenfo.tovra";
+    context.config.app.enable_gtk_app_id = app_id;
+    Builder builder = Builder::make_default();
+    ASSERT_TRUE(std::move(builder.runtime(factory)).build(std::move(context)));
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].application_id, std::nullopt);
+  EXPECT_EQ(seen[1].application_id, "com.quenfo.tovra");
+  EXPECT_FALSE(seen[0].any_thread);
+}
+
+TEST(BuilderBuild, FrameworkStatesDoNotReplaceTheApplicationsOwn) {
+  std::shared_ptr<testing::TestRuntime> rt;
+  Builder builder = Builder::make_default();
+  builder.manage(std::make_shared<Env>(Env{{"mine"}, std::nullopt, std::nullopt}));
+  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  ASSERT_TRUE(app) << app.error().message();
+  const StateManager& state = app->handle().manager().state;
+  ASSERT_NE(state.try_get<Env>(), nullptr);
+  EXPECT_EQ(state.try_get<Env>()->args, std::vector<std::string>{"mine"});
+  EXPECT_NE(state.try_get<Scopes>(), nullptr);
+}
+
+TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    std::shared_ptr<testing::TestRuntime> rt;
+    int calls = 0;
+    Builder builder = Builder::make_default();
+    builder.setup([&](App&) -> std::expected<void, std::string> {
+      ++calls;
+      if (fails) return std::unexpected("no config dir");
+      return {};
+    });
+    Context context;
+    WindowConfig hidden;
+    hidden.label = "later";
+    hidden.create = false;
+    context.config.app.windows.push_back(hidden);
+    auto app = std::move(builder.runtime(stand_in(rt))).build(std::move(context));
+    ASSERT_TRUE(app) << app.error().message();
+
+    auto first = app->setup();
+    EXPECT_EQ(first.has_value(), !fails);
+    if (fails) {
+      EXPECT_EQ(first.error().message(), "error encountered during setup hook: no config dir");
+    }
+    EXPECT_TRUE(app->setup());
+    EXPECT_EQ(calls, 1);
+    // A window configured with create false is left for later.
+    EXPECT_FALSE(app->handle().manager().windows.contains("later"));
+    EXPECT_TRUE(rt->windows.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kestu

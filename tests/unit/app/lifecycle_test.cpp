@@ -1,0 +1,142 @@
+// Delivering run events: registries follow destroyed windows, then menu listeners, plugins in
+// store order, and the application callback last.
+#include <gtest/gtest.h>
+
+#include "app/app_support.hpp"
+#include "core/app/app.hpp"
+#include "core/manager/window_builder.hpp"
+
+namespace kestu {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::unique_ptr<Plugin> logging_plugin(const std::string& name, Log& log) {
+  auto plugin = PluginBuilder(name)
+                    .on_event([&log, name](const AppHandle&, const RunEvent& e) {
+                      log.push_back(name + ":" + run_event_name(e));
+                    })
+                    .try_build();
+  return std::move(*plugin);
+}
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  Window open(const std::string& label) {
+    auto window = WindowBuilder(app.handle, label).build();
+    EXPECT_TRUE(window) << window.error().message();
+    return *window;
+  }
+  // A web view in the window, registered the way attaching one does.
+  void add_webview(const Window& window, const std::string& label) {
+    app.manager->webviews.insert(Webview(
+        label, window.label(),
+        runtime::DesktopWebviewDispatcher(window.dispatcher().window_id(), app.runtime->next_webview_id(),
+                                          app.runtime)));
+  }
+  static RunEvent destroyed(std::string label) {
+    return run_event::WindowEvent{std::move(label), runtime::window_event::Destroyed{}};
+  }
+
+  testing::TestApp app;
+};
+
+TEST_F(LifecycleTest, DestroyedWindowLeavesTheRegistriesWithItsWebviews) {
+  const Window main = open("main");
+  const Window other = open("other");
+  add_webview(main, "main");
+  add_webview(main, "main-extra");
+  add_webview(other, "other");
+  ASSERT_TRUE(app.manager->windows.contains("main"));
+
+  on_event_loop_event(app.handle, destroyed("main"), nullptr);
+
+  EXPECT_FALSE(app.manager->windows.contains("main"));
+  EXPECT_FALSE(app.manager->webviews.contains("main"));
+  EXPECT_FALSE(app.manager->webviews.contains("main-extra"));
+  EXPECT_TRUE(app.manager->windows.contains("other"));
+  EXPECT_TRUE(app.manager->webviews.contains("other"));
+
+  // A label that is no longer registered is skipped; the event is still delivered.
+  int delivered = 0;
+  on_event_loop_event(app.handle, destroyed("main"), [&](const AppHandle&, const RunEvent&) { ++delivered; });
+  EXPECT_EQ(delivered, 1);
+  EXPECT_TRUE(app.manager->windows.contains("other"));
+}
+
+TEST_F(LifecycleTest, OtherWindowEventsLeaveTheRegistriesAlone) {
+  open("main");
+  const std::vector<runtime::WindowEvent> events = {
+      runtime::window_event::Focused{false},
+      runtime::window_event::CloseRequested{},
+      runtime::window_event::Resized{{100, 100}},
+  };
+  for (const auto& e : events) on_event_loop_event(app.handle, run_event::WindowEvent{"main", e}, nullptr);
+  EXPECT_TRUE(app.manager->windows.contains("main"));
+}
+
+TEST_F(LifecycleTest, PluginsInStoreOrderThenTheCallback) {
+  Log log;
+  for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(app.handle.plugin(logging_plugin(name, log)));
+  // Registered again: it moves to the end and is told last.
+  ASSERT_TRUE(app.handle.plugin(logging_plugin("first", log)));
+  app.manager->menu_event_listeners.push_back(
+      [&](const AppHandle&, const std::string& id) { log.push_back("menu-listener:" + id); });
+  const RunCallback callback = [&](const AppHandle&, const RunEvent& e) {
+    log.push_back(std::string("callback:") + run_event_name(e));
+  };
+
+  const std::vector<RunEvent> events = {run_event::Ready{}, run_event::MenuEvent{"quit"}, run_event::Exit{}};
+  for (const auto& e : events) on_event_loop_event(app.handle, e, callback);
+
+  EXPECT_EQ(log, (Log{
+                     "second:Ready", "third:Ready", "first:Ready", "callback:Ready",
+                     "menu-listener:quit", "second:MenuEvent", "third:MenuEvent", "first:MenuEvent",
+                     "callback:MenuEvent",
+                     "second:Exit", "third:Exit", "first:Exit", "callback:Exit",
+                 }));
+}
+
+TEST_F(LifecycleTest, ExitRequestedCanBePrevented) {
+  auto [tx, rx] = util::oneshot::channel<ExitRequestedEventAction>();
+  const RunEvent event = run_event::ExitRequested{std::nullopt, std::make_shared<decltype(tx)>(std::move(tx))};
+  Log log;
+  ASSERT_TRUE(app.handle.plugin(PluginBuilder("keeper")
+                                    .on_event([](const AppHandle&, const RunEvent& e) {
+                                      if (auto* r = std::get_if<run_event::ExitRequested>(&e)) r->prevent_exit();
+                                    })
+                                    .try_build()
+                                    .value()));
+  // A second answer is not read: only the first counts.
+  on_event_loop_event(app.handle, event, [](const AppHandle&, const RunEvent& e) {
+    std::get<run_event::ExitRequested>(e).prevent_exit();
+  });
+  EXPECT_EQ(rx.try_recv(), ExitRequestedEventAction::Prevent);
+}
+
+TEST_F(LifecycleTest, WindowCreationRegistersAndAnnounces) {
+  Log log;
+  ASSERT_TRUE(app.handle.plugin(PluginBuilder("watcher")
+                                    .on_window_ready([&](const Window& w) { log.push_back("created:" + w.label()); })
+                                    .try_build()
+                                    .value()));
+  const Window main = open("main");
+  EXPECT_EQ(log, Log{"created:main"});
+  EXPECT_TRUE(app.manager->windows.contains("main"));
+
+  auto again = WindowBuilder(app.handle, "main").build();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "a window with label `main` already exists");
+
+  // The label is free again once the destroyed event has been handled.
+  on_event_loop_event(app.handle, destroyed("main"), nullptr);
+  EXPECT_TRUE(WindowBuilder(app.handle, "main").build());
+
+  auto invalid = WindowBuilder(app.handle, "main window").build();
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().message(),
+            "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+}  // namespace
+}  // namespace kestu
