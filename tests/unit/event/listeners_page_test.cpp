@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "core/event/commands.hpp"
+#include "core/event/listeners.hpp"
+#include "page_fixture.hpp"
+
+namespace kestu {
+namespace {
+
+using nlohmann::json;
+using testing::FakePages;
+
+std::string delivery(const std::string& event, const std::string& payload, std::vector<EventId> ids) {
+  return event_delivery_script(event, payload, ids);
+}
+
+class PageListeners : public ::testing::Test {
+ protected:
+  FakePages pages{{"a", "b", "c"}};
+  Listeners bus{pages.source()};
+
+  EventId listen(const std::string& webview, const std::string& event, const EventTarget& target,
+                 std::uint32_t handler = 7) {
+    auto id = bus.listen_js(pages.endpoint(webview), event, target, handler);
+    EXPECT_TRUE(id);
+    return *id;
+  }
+};
+
+TEST_F(PageListeners, DeliveryScriptFormat) {
+  EXPECT_EQ(delivery("kestu://focus", R"({"a":1})", {0, 3}),
+            R"((function () { const fn = window["__internal_unstable_listeners_function_id__"]; )"
+            R"(fn && fn({event: "kestu://focus", payload: {"a":1}}, [0,3]) })())");
+  EXPECT_EQ(delivery("e", "null", {}),
+            R"((function () { const fn = window["__internal_unstable_listeners_function_id__"]; )"
+            R"(fn && fn({event: "e", payload: null}, []) })())");
+}
+
+TEST_F(PageListeners, OneScriptPerWebviewWithAllMatchingIdsEvenWhenNoneMatch) {
+  EXPECT_EQ(listen("a", "ev", EventTarget::any()), 0u);
+  EXPECT_EQ(listen("a", "ev", EventTarget::window("main")), 1u);
+  listen("a", "ev", EventTarget::webview("main"));
+  listen("b", "ev", EventTarget::window("other"));
+  listen("c", "unrelated", EventTarget::any());
+  pages.clear();
+
+  ASSERT_TRUE(bus.emit_to(EventTarget::window("main"), "ev", json{{"n", 1}}));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{delivery("ev", R"({"n":1})", {0, 1})});
+  // b has records for the event, none of which matches: it still gets one script.
+  EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("ev", R"({"n":1})", {})});
+  EXPECT_TRUE(pages.scripts("c").empty());
+
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", nullptr));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{delivery("ev", "null", {0, 1, 2})});
+  EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("ev", "null", {3})});
+}
+
+TEST_F(PageListeners, RegistrationScriptCarriesEncodedValues) {
+  listen("a", "ev", EventTarget::window("x\"'</script>"), 42);
+  const auto scripts = pages.scripts("a");
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string& script = scripts[0];
+  EXPECT_NE(script.find(R"(window["__internal_unstable_listeners_object_id__"])"), std::string::npos);
+  EXPECT_NE(script.find(R"({ target: {"kind":"Window","label":"x\"'</script>"}, handlerId: 42 })"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find(R"(Object.defineProperty(eventListeners, "0", { value: listener, configurable: true }))"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find(R"(["ev"])"), std::string::npos) << script;
+}
+
+TEST_F(PageListeners, FailedRegistrationStoresNothingAndSpendsTheId) {
+  pages.fail_in("b");
+  auto failed = bus.listen_js(pages.endpoint("b"), "ev", EventTarget::any(), 1);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "evaluation failed in b");
+  EXPECT_EQ(listen("a", "ev", EventTarget::any()), 1u);
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", 1));
+  EXPECT_EQ(pages.scripts("a").size(), 1u);
+  EXPECT_TRUE(pages.scripts("b").empty());
+}
+
+TEST_F(PageListeners, UnlistenRemovesOnlyThatIdOfThatEvent) {
+  const EventId first = listen("a", "ev", EventTarget::any());
+  const EventId second = listen("a", "ev", EventTarget::any());
+  const EventId other = listen("b", "other", EventTarget::any());
+
+  bus.unlisten_js("other", first);  // wrong event: nothing changes
+  bus.unlisten_js("ev", 999);       // never given out
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", 0));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{delivery("ev", "0", {first, second})});
+
+  bus.unlisten_js("ev", first);
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", 0));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{delivery("ev", "0", {second})});
+
+  // Once the last record of the event is gone, the web view receives no script for it.
+  bus.unlisten_js("ev", second);
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", 0));
+  EXPECT_TRUE(pages.scripts("a").empty());
+  ASSERT_TRUE(bus.emit("other", 0));
+  EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("other", "0", {other})});
+}
+
+TEST_F(PageListeners, EvaluationFailureStopsTheEmission) {
+  listen("a", "ev", EventTarget::any());
+  listen("b", "ev", EventTarget::any());
+  int native_calls = 0;
+  bus.listen("ev", EventTarget::any(), [&](const Event&) { ++native_calls; });
+  pages.clear();
+  pages.fail_in("a");
+  auto emitted = bus.emit("ev", 0);
+  ASSERT_FALSE(emitted);
+  EXPECT_EQ(emitted.error().message(), "evaluation failed in a");
+  EXPECT_TRUE(pages.scripts("b").empty());
+  EXPECT_EQ(native_calls, 0);
+}
+
+TEST_F(PageListeners, UnserialisablePayloadDeliversNothing) {
+  listen("a", "ev", EventTarget::any());
+  pages.clear();
+  auto emitted = bus.emit("ev", json("\xff"));
+  ASSERT_FALSE(emitted);
+  EXPECT_EQ(emitted.error().kind(), ErrorKind::Json);
+  EXPECT_TRUE(pages.scripts("a").empty());
+}
+
+TEST_F(PageListeners, CloseFlowQuestion) {
+  const std::vector<std::pair<EventTarget, bool>> cases{
+      {EventTarget::window("main"), true},      {EventTarget::webview_window("main"), true},
+      {EventTarget::any_label("main"), false},  {EventTarget::any(), false},
+      {EventTarget::webview("main"), false},    {EventTarget::window("other"), false},
+  };
+  for (const auto& [target, expected] : cases) {
+    Listeners fresh;
+    auto id = fresh.listen_js(pages.endpoint("a"), "kestu://close-requested", target, 1);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(fresh.has_js_listener_for_window("kestu://close-requested", "main"), expected)
+        << event_target_to_json(target);
+    EXPECT_FALSE(fresh.has_js_listener_for_window("kestu://resize", "main"));
+    fresh.unlisten_js("kestu://close-requested", *id);
+    EXPECT_FALSE(fresh.has_js_listener_for_window("kestu://close-requested", "main"));
+  }
+}
+
+TEST_F(PageListeners, EventPluginCommands) {
+  auto id = event_plugin::listen(bus, pages.endpoint("a"), EventName{"ev"}, EventTarget::app(), 5);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(*id, 0u);
+  pages.clear();
+
+  ASSERT_TRUE(event_plugin::emit(bus, EventName{"ev"}, std::nullopt));
+  ASSERT_TRUE(event_plugin::emit_to(bus, EventTarget::window("main"), EventName{"ev"}, json{1, 2}));
+  ASSERT_TRUE(event_plugin::emit_to(bus, EventTarget::app(), EventName{"ev"}, json("x")));
+  EXPECT_EQ(pages.scripts("a"), (std::vector<std::string>{delivery("ev", "null", {0}), delivery("ev", "[1,2]", {}),
+                                                           delivery("ev", R"("x")", {0})}));
+
+  EXPECT_TRUE(event_plugin::unlisten(bus, EventName{"ev"}, 12345));
+  ASSERT_TRUE(event_plugin::unlisten(bus, EventName{"ev"}, *id));
+  pages.clear();
+  ASSERT_TRUE(event_plugin::emit(bus, EventName{"ev"}, json(1)));
+  EXPECT_TRUE(pages.scripts("a").empty());
+}
+
+}  // namespace
+}  // namespace kestu
