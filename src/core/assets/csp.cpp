@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "util/log.hpp"
 #include "util/os_random.hpp"
 
 namespace kestu {
@@ -18,8 +17,7 @@ namespace {
 std::uint64_t random_u64() {
   std::uint64_t value = 0;
   if (auto filled = util::fill_random(std::as_writable_bytes(std::span(&value, 1))); !filled) {
-    fmt::print(stderr, "failed to get random bytes: {}\n", filled.error().message);
-    std::exit(101);
+    util::fatal(fmt::format("failed to get random bytes: {}", filled.error().message));
   }
   return value;
 }

@@ -1,22 +1,18 @@
 #include "core/assets/log.hpp"
 
 #include <fmt/format.h>
-#include <glib.h>
 
 #include <atomic>
-#include <string>
+
+#include "util/log.hpp"
 
 namespace kestu::assets {
 namespace {
 
 void default_sink(LogLevel level, std::string_view target, std::string_view message) {
-  if (level == LogLevel::Error) {
-    fmt::print(stderr, "[ERROR {}] {}\n", target, message);
-    return;
-  }
-  const std::string domain(target);
-  const std::string text(message);
-  g_log(domain.c_str(), G_LOG_LEVEL_DEBUG, "%s", text.c_str());
+  const util::LogLevel util_level = level == LogLevel::Error ? util::LogLevel::Error : util::LogLevel::Debug;
+  if (!util::log_enabled(util_level)) return;
+  util::log(util_level, fmt::format("{}: {}", target, message));
 }
 
 std::atomic<LogSink> g_sink{&default_sink};

@@ -1,7 +1,7 @@
 #pragma once
 // The asset lookup's logging: debug lines for every fallback, an error line when nothing
-// was found. Debug lines follow GLib's convention (shown when G_MESSAGES_DEBUG names the
-// target or "all"); error lines always go to standard error. Tests swap the sink.
+// was found. By default they go to the framework log (util/log.hpp, filtered by KESTU_LOG)
+// prefixed with their target; tests swap the sink to read them.
 #include <string_view>
 
 namespace kestu::assets {
