@@ -1,0 +1,129 @@
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/event/listeners.hpp"
+#include "page_fixture.hpp"
+
+namespace kestu {
+namespace {
+
+using nlohmann::json;
+
+TEST(NativeListeners, IdsAreSharedWithPageListenersFromZero) {
+  testing::FakePages pages{{"a"}};
+  Listeners bus(pages.source());
+  EXPECT_EQ(bus.listen("e", EventTarget::any(), [](const Event&) {}), 0u);
+  auto page = bus.listen_js(pages.endpoint("a"), "e", EventTarget::any(), 1);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(*page, 1u);
+  EXPECT_EQ(bus.listen("e", EventTarget::any(), [](const Event&) {}), 2u);
+}
+
+TEST(NativeListeners, FilterAndPayload) {
+  Listeners bus;
+  std::vector<std::pair<EventId, std::string>> heard;
+  auto record = [&](const Event& e) { heard.emplace_back(e.id, e.payload); };
+  const EventId any = bus.listen("e", EventTarget::any(), record);
+  const EventId app = bus.listen("e", EventTarget::app(), record);
+  const EventId window = bus.listen("e", EventTarget::window("main"), record);
+  bus.listen("other", EventTarget::any(), record);
+
+  ASSERT_TRUE(bus.emit_to(EventTarget::app(), "e", json{{"k", true}}));
+  EXPECT_EQ(heard, (std::vector<std::pair<EventId, std::string>>{{any, R"({"k":true})"}, {app, R"({"k":true})"}}));
+  heard.clear();
+  ASSERT_TRUE(bus.emit_to(EventTarget::any_label("main"), "e", 1));
+  EXPECT_EQ(heard, (std::vector<std::pair<EventId, std::string>>{{any, "1"}, {window, "1"}}));
+  heard.clear();
+  ASSERT_TRUE(bus.emit("e", nullptr));
+  EXPECT_EQ(heard.size(), 3u);
+
+  bus.unlisten(any);
+  heard.clear();
+  ASSERT_TRUE(bus.emit("e", nullptr));
+  EXPECT_EQ(heard.size(), 2u);
+}
+
+// A callback that emits and listens during delivery: its native work is queued and done after
+// the outer delivery, its page part goes out at once, and nothing deadlocks.
+TEST(NativeListeners, ReentrantEmissionIsQueued) {
+  testing::FakePages pages{{"a"}};
+  Listeners bus(pages.source());
+  ASSERT_TRUE(bus.listen_js(pages.endpoint("a"), "inner", EventTarget::any(), 1));
+  std::vector<std::string> order;
+  EventId late = 0;
+
+  bus.listen("outer", EventTarget::any(), [&](const Event&) {
+    order.push_back("outer:first");
+    pages.clear();
+    EXPECT_TRUE(bus.emit_to(EventTarget::app(), "inner", "x"));
+    EXPECT_EQ(pages.scripts("a").size(), 1u);  // the page part is not deferred
+    late = bus.listen("late", EventTarget::any(), [&](const Event&) { order.push_back("late"); });
+    EXPECT_TRUE(bus.emit("late", 0));  // queued behind the listen, so the new listener hears it
+  });
+  bus.listen("outer", EventTarget::any(), [&](const Event&) { order.push_back("outer:second"); });
+  bus.listen("inner", EventTarget::app(), [&](const Event&) { order.push_back("inner:app"); });
+  // The queued emission keeps its target: this listener is not reached.
+  bus.listen("inner", EventTarget::window("main"), [&](const Event&) { order.push_back("inner:window"); });
+
+  ASSERT_TRUE(bus.emit("outer", nullptr));
+  EXPECT_EQ(order, (std::vector<std::string>{"outer:first", "outer:second", "inner:app", "late"}));
+
+  order.clear();
+  bus.unlisten(late);
+  ASSERT_TRUE(bus.emit("late", 0));
+  EXPECT_TRUE(order.empty());
+}
+
+// The table is never waited for: a listen from another thread while a callback runs returns
+// at once, and is in place as soon as the callback has finished.
+TEST(NativeListeners, ListenFromAnotherThreadWhileBusy) {
+  Listeners bus;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool listened = false;
+  int late_calls = 0;
+
+  bus.listen("slow", EventTarget::any(), [&](const Event&) {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return listened; });
+  });
+  std::thread other([&] {
+    bus.listen("late", EventTarget::any(), [&](const Event&) { ++late_calls; });
+    std::lock_guard lock(mutex);
+    listened = true;
+    cv.notify_all();
+  });
+  std::thread emitter([&] { EXPECT_TRUE(bus.emit("slow", nullptr)); });
+  emitter.join();
+  other.join();
+
+  ASSERT_TRUE(bus.emit("late", nullptr));
+  EXPECT_EQ(late_calls, 1);
+}
+
+TEST(NativeListeners, ConcurrentEmissionsLoseNothing) {
+  Listeners bus;
+  std::atomic<int> calls{0};
+  bus.listen("e", EventTarget::any(), [&](const Event&) {
+    calls.fetch_add(1);
+    // Every delivery causes one more, so callbacks always find the table busy somewhere.
+    EXPECT_TRUE(bus.emit("echo", nullptr));
+  });
+  bus.listen("echo", EventTarget::any(), [&](const Event&) { calls.fetch_add(1); });
+
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kPerThread; ++i) EXPECT_TRUE(bus.emit("e", i));
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(calls.load(), 2 * kThreads * kPerThread);
+}
+
+}  // namespace
+}  // namespace kestu
