@@ -20,7 +20,13 @@ void* run_job(void* p) noexcept {
   auto* job = static_cast<Job*>(p);
   // The kernel keeps 15 bytes of a thread's name; debuggers show that much of it.
   pthread_setname_np(pthread_self(), std::string(kContextThreadName).substr(0, 15).c_str());
-  job->result = job->create();
+  // Reading the embedded data may throw; a throw must end like any other failed creation
+  // (the fixed message and status 101), not abort the process from a noexcept frame.
+  try {
+    job->result = job->create();
+  } catch (...) {
+    job->result.reset();
+  }
   return nullptr;
 }
 
