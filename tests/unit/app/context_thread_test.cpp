@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <functional>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/app/context_thread.hpp"
 
@@ -36,8 +39,20 @@ TEST(ContextThread, RunsOnANamedThreadWithALargeStack) {
 
 TEST(ContextThreadDeathTest, FailedCreationExitsWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(create_context_on_thread([]() -> std::optional<Context> { return std::nullopt; }),
-              ::testing::ExitedWithCode(101), "^the generated Kestu `Context` panicked during creation\n$");
+  const std::vector<std::function<std::optional<Context>()>> failures = {
+      []() -> std::optional<Context> { return std::nullopt; },
+      // Parsing the embedded data can throw; that is a failed creation too, not an abort.
+      []() -> std::optional<Context> {
+        Context c;
+        c.config.plugins["x"] = nlohmann::json::parse("{");
+        return c;
+      },
+  };
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EXIT(create_context_on_thread(failures[i]), ::testing::ExitedWithCode(101),
+                "^the generated Kestu `Context` panicked during creation\n$");
+  }
 }
 
 }  // namespace
