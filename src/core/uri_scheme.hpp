@@ -33,7 +33,7 @@ struct HttpResponse {
 class UriSchemeResponder {
  public:
   using Sink = util::UniqueFunction<void(std::optional<HttpResponse>)>;
-  explicit UriSchemeResponder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+  static UriSchemeResponder with_sink(Sink sink) { return UriSchemeResponder(std::make_shared<State>(std::move(sink))); }
 
   void respond(HttpResponse response) const { state_->finish(std::move(response)); }
 
@@ -49,6 +49,7 @@ class UriSchemeResponder {
     std::atomic<bool> done{false};
     Sink sink;
   };
+  explicit UriSchemeResponder(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };
 

@@ -46,6 +46,13 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   [[nodiscard]] WebContextStore& web_contexts() { return *web_contexts_; }
   [[nodiscard]] WindowsStore& windows() { return windows_; }
+  [[nodiscard]] const std::string& application_name() const { return args_.application_name; }
+  struct Version {
+    unsigned major, minor, patch;
+  };
+  [[nodiscard]] Version application_version() const {
+    return {args_.application_version[0], args_.application_version[1], args_.application_version[2]};
+  }
 
  protected:
   void handle_user_message(Message message) override;

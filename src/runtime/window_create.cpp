@@ -67,7 +67,7 @@ PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window) {
   return {static_cast<std::uint32_t>(std::max(0, w * s)), static_cast<std::uint32_t>(std::max(0, h * s))};
 }
 
-void autoresize_webviews(WindowWrapper&) {}
+
 
 Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
                                                             PendingWindow pending) {

@@ -9,6 +9,7 @@
 #include "core/app/context.hpp"
 #include "core/app/plugin.hpp"
 #include "core/app/state.hpp"
+#include "core/runtime/pending_webview.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
 
@@ -72,6 +73,9 @@ class AppManager {
   std::vector<MenuEventListener> menu_event_listeners;
   std::optional<PageLoadHook> on_page_load;
   std::optional<WebviewCreatedHook> on_webview_created;
+  // The IPC layer: the handler of the `ipc` scheme and of posted messages, per web view.
+  std::function<UriSchemeHandler(const AppHandle&)> ipc_scheme_handler;
+  std::function<std::function<void(const runtime::IpcMessage&)>(const AppHandle&)> ipc_message_handler;
 
  private:
   Context context_;

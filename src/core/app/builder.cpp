@@ -110,6 +110,10 @@ Result<App> Builder::build(Context context) && {
   runtime::InitArgs args;
   if (register_app_id) args.application_id = identifier;
   args.any_thread = any_thread_;
+  const auto& package = manager->package_info();
+  args.application_name = package.name;
+  args.application_version = {static_cast<unsigned>(package.version.major), static_cast<unsigned>(package.version.minor),
+                              static_cast<unsigned>(package.version.patch)};
   if (!runtime_factory_) return fail(Error::runtime({runtime::ErrorKind::CreateWindow, {}}));
   auto rt = runtime_factory_(args);
   if (!rt) return fail(Error::runtime(rt.error()));

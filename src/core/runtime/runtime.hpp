@@ -1,6 +1,7 @@
 #pragma once
 // The event loop as the application layer drives it. The GTK runtime is the real one; tests
 // may provide their own.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,9 @@ struct InitArgs {
   std::optional<std::string> application_id;
   // Allows creating the event loop on a thread other than the process's main thread.
   bool any_thread = false;
+  // How the application names itself to automation sessions.
+  std::string application_name;
+  std::array<unsigned, 3> application_version{0, 0, 0};
 };
 
 using RunEventHandler = std::function<void(RunEvent)>;

@@ -1,0 +1,81 @@
+#pragma once
+// The complete description of a web view that the runtime creates inside a window.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/runtime/error.hpp"
+#include "core/runtime/pending.hpp"
+#include "core/scripts/initialization_script.hpp"
+#include "core/uri_scheme.hpp"
+
+namespace kestu::runtime {
+
+struct WebviewAttributes {
+  std::optional<std::string> user_agent;
+  std::vector<InitializationScript> initialization_scripts;
+  std::optional<std::string> data_directory;
+  bool drag_drop_handler_enabled = true;
+  bool clipboard = false;
+  bool incognito = false;
+  bool transparent = false;
+  bool focus = true;
+  // Placement inside the window in logical pixels; absent: the web view fills the window.
+  std::optional<Rect> bounds;
+  bool auto_resize = false;
+  std::optional<std::string> proxy_url;
+  bool zoom_hotkeys_enabled = false;
+  std::optional<Color> background_color;
+  bool use_https_scheme = false;
+  bool javascript_disabled = false;
+  std::optional<std::uint8_t> background_throttling;
+};
+
+enum class PageLoadEvent : std::uint8_t { Started, Finished };
+
+struct DownloadEvent {
+  enum class Kind : std::uint8_t { Requested, Finished } kind;
+  std::string url;
+  // Requested: where the file goes (the handler may change it). Finished: where it went.
+  std::optional<std::string> path;
+  bool success = false;
+};
+
+// A message a page posted through window.ipc.postMessage.
+struct IpcMessage {
+  WindowId window_id;
+  WebviewId webview_id;
+  std::string label;
+  std::string url;
+  std::string body;
+};
+
+enum class NewWindowResponse : std::uint8_t { Allow, Deny };
+
+struct PendingWebview {
+  std::string label;
+  WebviewAttributes attributes;
+  std::map<std::string, UriSchemeHandler> uri_scheme_protocols;
+  std::function<void(const IpcMessage&)> ipc_handler;
+  // True allows the navigation.
+  std::function<bool(const std::string& url)> navigation_handler;
+  std::function<NewWindowResponse(const std::string& url)> new_window_handler;
+  std::function<void(const std::string& title)> document_title_changed_handler;
+  std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
+  // True allows a requested download.
+  std::function<bool(DownloadEvent&)> download_handler;
+  // The resolved URL to load first.
+  std::string url;
+};
+
+// Parses a proxy URL: http and socks5 only.
+struct ProxyConfig {
+  enum class Kind : std::uint8_t { Http, Socks5 } kind;
+  std::string host;
+  std::string port;
+};
+[[nodiscard]] Result<ProxyConfig> parse_proxy_url(std::string_view url);
+
+}  // namespace kestu::runtime

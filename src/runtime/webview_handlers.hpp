@@ -1,0 +1,27 @@
+#pragma once
+// WebKit signal handlers of a web view, edge resizing, placement and automation.
+#include <webkit2/webkit2.h>
+
+#include "runtime/webview_wrapper.hpp"
+#include "runtime/window_store.hpp"
+
+namespace kestu::runtime {
+
+class DesktopRuntime;
+
+void connect_webview_handlers(WebKitWebView* view, WebviewState& state);
+
+// Undecorated resizable windows are resized from a 5 x scale border of their web view.
+void connect_edge_resize(GtkWidget* widget);
+// The edge or corner a press at (x, y) in a w x h window starts a resize from, if any.
+[[nodiscard]] std::optional<GdkWindowEdge> resize_edge(double x, double y, int w, int h, int border);
+
+// Downloads of a new context, and WebDriver's requests when automation is allowed on it.
+void connect_context_signals(DesktopRuntime& runtime, WebKitWebContext* context, bool automation);
+
+// Bounds in logical pixels inside the window's client area.
+void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& bounds);
+[[nodiscard]] std::optional<Rect> webview_bounds(const WebviewWrapper& webview);
+void set_auto_resize(WindowWrapper& window, WebviewWrapper& webview, bool on);
+
+}  // namespace kestu::runtime

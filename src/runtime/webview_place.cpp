@@ -1,0 +1,92 @@
+// Where a web view sits in its window: the whole client area by default, or given bounds
+// (margins in the window's box), optionally following the window's size by ratios.
+#include "runtime/webview_handlers.hpp"
+#include "runtime/window_create.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+LogicalSize client_size(const WindowWrapper& window) {
+  int w = 0, h = 0;
+  if (window.inner) gtk_window_get_size(window.inner.get(), &w, &h);
+  return {double(w), double(h)};
+}
+
+double scale_of(const WindowWrapper& window) {
+  return window.inner ? gtk_widget_get_scale_factor(GTK_WIDGET(window.inner.get())) : 1.0;
+}
+
+}  // namespace
+
+void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& bounds) {
+  GtkWidget* widget = GTK_WIDGET(webview.inner.get());
+  const double s = scale_of(window);
+  const auto pos = bounds.position.to_logical(s);
+  const auto size = bounds.size.to_logical(s);
+  gtk_widget_set_halign(widget, GTK_ALIGN_START);
+  gtk_widget_set_valign(widget, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(widget, static_cast<int>(std::lround(pos.x)));
+  gtk_widget_set_margin_top(widget, static_cast<int>(std::lround(pos.y)));
+  gtk_widget_set_size_request(widget, static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  std::lock_guard lock(*webview.bounds_mutex);
+  if (webview.bounds) {
+    const auto client = client_size(window);
+    if (client.width > 0 && client.height > 0) {
+      webview.bounds = WebviewBounds{float(pos.x / client.width), float(pos.y / client.height),
+                                     float(size.width / client.width), float(size.height / client.height)};
+    }
+  }
+}
+
+std::optional<Rect> webview_bounds(const WebviewWrapper& webview) {
+  if (!webview.inner) return std::nullopt;
+  GtkWidget* widget = GTK_WIDGET(webview.inner.get());
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  int x = a.x, y = a.y, w = a.width, h = a.height;
+  // Before the first allocation the requested placement is the truth.
+  if (w <= 1 && h <= 1) {
+    x = gtk_widget_get_margin_start(widget);
+    y = gtk_widget_get_margin_top(widget);
+    gtk_widget_get_size_request(widget, &w, &h);
+  }
+  return Rect{Position{LogicalPosition{double(x), double(y)}}, Size{LogicalSize{double(w), double(h)}}};
+}
+
+void set_auto_resize(WindowWrapper& window, WebviewWrapper& webview, bool on) {
+  if (!on) {
+    std::lock_guard lock(*webview.bounds_mutex);
+    webview.bounds.reset();
+    return;
+  }
+  auto bounds = webview_bounds(webview);
+  const auto client = client_size(window);
+  if (!bounds || client.width <= 0 || client.height <= 0) return;
+  const auto pos = bounds->position.to_logical(1);
+  const auto size = bounds->size.to_logical(1);
+  std::lock_guard lock(*webview.bounds_mutex);
+  webview.bounds = WebviewBounds{float(pos.x / client.width), float(pos.y / client.height),
+                                 float(size.width / client.width), float(size.height / client.height)};
+}
+
+void autoresize_webviews(WindowWrapper& window) {
+  const auto client = client_size(window);
+  for (auto& webview : window.webviews) {
+    std::optional<WebviewBounds> ratios;
+    {
+      std::lock_guard lock(*webview->bounds_mutex);
+      ratios = webview->bounds;
+    }
+    if (!ratios || !webview->inner) continue;
+    GtkWidget* widget = GTK_WIDGET(webview->inner.get());
+    gtk_widget_set_halign(widget, GTK_ALIGN_START);
+    gtk_widget_set_valign(widget, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(widget, static_cast<int>(std::lround(ratios->x_rate * client.width)));
+    gtk_widget_set_margin_top(widget, static_cast<int>(std::lround(ratios->y_rate * client.height)));
+    gtk_widget_set_size_request(widget, static_cast<int>(std::lround(ratios->width_rate * client.width)),
+                                static_cast<int>(std::lround(ratios->height_rate * client.height)));
+  }
+}
+
+}  // namespace kestu::runtime

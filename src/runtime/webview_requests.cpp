@@ -1,0 +1,256 @@
+// Web-view requests, executed on the main thread.
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+
+#include "runtime/desktop_runtime.hpp"
+#include "runtime/log.hpp"
+#include "runtime/webview_handlers.hpp"
+#include "runtime/webview_wrapper.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+Cookie from_soup(SoupCookie* c) {
+  Cookie out;
+  out.name = soup_cookie_get_name(c);
+  out.value = soup_cookie_get_value(c);
+  if (const char* d = soup_cookie_get_domain(c)) out.domain = d;
+  if (const char* p = soup_cookie_get_path(c)) out.path = p;
+  if (GDateTime* expires = soup_cookie_get_expires(c)) out.expires = g_date_time_to_unix(expires);
+  out.secure = soup_cookie_get_secure(c);
+  out.http_only = soup_cookie_get_http_only(c);
+  switch (soup_cookie_get_same_site_policy(c)) {
+    case SOUP_SAME_SITE_POLICY_STRICT: out.same_site = "Strict"; break;
+    case SOUP_SAME_SITE_POLICY_LAX: out.same_site = "Lax"; break;
+    case SOUP_SAME_SITE_POLICY_NONE: out.same_site = "None"; break;
+  }
+  return out;
+}
+
+SoupCookie* to_soup(const Cookie& c) {
+  SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(),
+                                       c.path.empty() ? "/" : c.path.c_str(), -1);
+  if (c.expires) {
+    GDateTime* when = g_date_time_new_from_unix_utc(*c.expires);
+    soup_cookie_set_expires(cookie, when);
+    g_date_time_unref(when);
+  }
+  soup_cookie_set_secure(cookie, c.secure);
+  soup_cookie_set_http_only(cookie, c.http_only);
+  return cookie;
+}
+
+using CookieReply = Reply<Result<std::vector<Cookie>>>;
+
+void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
+  GError* error = nullptr;
+  GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  if (error) {
+    log_error(error->message);
+    g_error_free(error);
+    return;  // the dropped reply tells the caller
+  }
+  std::vector<Cookie> cookies;
+  for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
+  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+  reply->send(std::move(cookies));
+}
+
+void all_cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
+  GError* error = nullptr;
+  GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  if (error) {
+    log_error(error->message);
+    g_error_free(error);
+    return;
+  }
+  std::vector<Cookie> cookies;
+  for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
+  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+  reply->send(std::move(cookies));
+}
+
+WebKitCookieManager* cookie_manager(WebKitWebView* view) {
+  return webkit_website_data_manager_get_cookie_manager(
+      webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)));
+}
+
+void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFunction<void(std::string)> callback) {
+  auto* cb = callback ? new util::UniqueFunction<void(std::string)>(std::move(callback)) : nullptr;
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) noexcept {
+        std::unique_ptr<util::UniqueFunction<void(std::string)>> done(
+            static_cast<util::UniqueFunction<void(std::string)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error) {
+          log_error(error->message);
+          g_error_free(error);
+          return;
+        }
+        if (done && *done) {
+          char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+          (*done)(text ? text : "null");
+          g_free(text);
+        }
+        if (value) g_object_unref(value);
+      },
+      cb);
+}
+
+}  // namespace
+
+void DesktopRuntime::execute_webview_request(msg::Webview m) {
+  auto wit = windows_.find(m.window_id);
+  if (auto* reparent = std::get_if<vm::Reparent>(&m.request)) {
+    if (wit == windows_.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
+    auto& list = wit->second->webviews;
+    auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
+    if (found == list.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
+    auto webview = std::move(*found);
+    list.erase(found);
+    auto target = windows_.find(reparent->window_id);
+    if (target == windows_.end() || !target->second->inner) return;  // the webview dies with no reply
+    GtkWidget* widget = GTK_WIDGET(webview->inner.get());
+    if (!target->second->vbox) {
+      log_error("failed to reparent webview: the target window has no container");
+      return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
+    }
+    g_object_ref(widget);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(widget)), widget);
+    gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
+    g_object_unref(widget);
+    if (auto* state = webview_state(webview->inner.get())) state->window_id = reparent->window_id;
+    target->second->webviews.push_back(std::move(webview));
+    return (void)reparent->reply.send(Result<>{});
+  }
+  if (wit == windows_.end()) return;
+  auto window = wit->second;
+  auto& list = window->webviews;
+  auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
+  if (found == list.end()) return;
+  auto webview = *found;
+  WebKitWebView* view = webview->inner.get();
+  GtkWidget* widget = GTK_WIDGET(view);
+  const double scale = gtk_widget_get_scale_factor(widget);
+
+  std::visit(
+      Overloaded{
+          [&](vm::AddEventListener& r) {
+            std::lock_guard lock(webview->listeners->mutex);
+            webview->listeners->map.insert_or_assign(r.id, std::move(r.listener));
+          },
+          [&](vm::EvaluateScript& r) { evaluate(view, r.script, nullptr); },
+          [&](vm::EvaluateScriptWithCallback& r) { evaluate(view, r.script, std::move(r.callback)); },
+          [&](vm::CookiesForUrl& r) {
+            webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr, &cookies_done,
+                                              new CookieReply(std::move(r.reply)));
+          },
+          [&](vm::Cookies& r) {
+            webkit_cookie_manager_get_all_cookies(cookie_manager(view), nullptr, &all_cookies_done,
+                                                  new CookieReply(std::move(r.reply)));
+          },
+          [&](vm::SetCookie& r) {
+            SoupCookie* cookie = to_soup(r.cookie);
+            webkit_cookie_manager_add_cookie(cookie_manager(view), cookie, nullptr,
+                                             +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
+                                               GError* e = nullptr;
+                                               if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(s), res, &e)) {
+                                                 log_error(fmt::format("failed to set webview cookie: {}", e ? e->message : ""));
+                                                 if (e) g_error_free(e);
+                                               }
+                                             },
+                                             nullptr);
+            soup_cookie_free(cookie);
+          },
+          [&](vm::DeleteCookie& r) {
+            SoupCookie* cookie = to_soup(r.cookie);
+            webkit_cookie_manager_delete_cookie(cookie_manager(view), cookie, nullptr,
+                                                +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
+                                                  GError* e = nullptr;
+                                                  if (!webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(s), res, &e)) {
+                                                    log_error(fmt::format("failed to delete webview cookie: {}", e ? e->message : ""));
+                                                    if (e) g_error_free(e);
+                                                  }
+                                                },
+                                                nullptr);
+            soup_cookie_free(cookie);
+          },
+          [&](vm::SynthesizedWindowEvent&) {},
+          [&](vm::Navigate& r) { webkit_web_view_load_uri(view, r.url.c_str()); },
+          [&](vm::Reload&) { webkit_web_view_reload(view); },
+          [&](vm::Print&) {
+            WebKitPrintOperation* op = webkit_print_operation_new(view);
+            webkit_print_operation_run_dialog(op, window->inner ? window->inner.get() : nullptr);
+            g_object_unref(op);
+          },
+          [&](vm::Close&) { list.erase(std::find(list.begin(), list.end(), webview)); },
+          [&](vm::Show&) { gtk_widget_show(widget); },
+          [&](vm::Hide&) { gtk_widget_hide(widget); },
+          [&](vm::SetPosition& r) {
+            auto current = webview_bounds(*webview);
+            if (!current) return log_error("failed to set webview position: no bounds");
+            place_webview(*window, *webview, Rect{r.position, current->size});
+          },
+          [&](vm::SetSize& r) {
+            auto current = webview_bounds(*webview);
+            if (!current) return log_error("failed to set webview size: no bounds");
+            place_webview(*window, *webview, Rect{current->position, r.size});
+          },
+          [&](vm::SetBounds& r) { place_webview(*window, *webview, r.bounds); },
+          [&](vm::SetFocus&) { gtk_widget_grab_focus(widget); },
+          [&](vm::Reparent&) {},
+          [&](vm::SetAutoResize& r) { set_auto_resize(*window, *webview, r.value); },
+          [&](vm::SetZoom& r) { webkit_web_view_set_zoom_level(view, r.scale); },
+          [&](vm::SetBackgroundColor& r) {
+            const Color c = r.color.value_or(Color{255, 255, 255, 255});
+            const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+            webkit_web_view_set_background_color(view, &rgba);
+          },
+          [&](vm::ClearAllBrowsingData&) {
+            webkit_website_data_manager_clear(
+                webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)), WEBKIT_WEBSITE_DATA_ALL,
+                0, nullptr,
+                +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
+                  GError* e = nullptr;
+                  if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, &e)) {
+                    log_error(fmt::format("failed to clear webview browsing data: {}", e ? e->message : ""));
+                    if (e) g_error_free(e);
+                  }
+                },
+                nullptr);
+          },
+          [&](vm::Url& r) {
+            const char* uri = webkit_web_view_get_uri(view);
+            r.reply.send(std::string(uri ? uri : ""));
+          },
+          [&](vm::Bounds& r) {
+            auto bounds = webview_bounds(*webview);
+            if (!bounds) return (void)r.reply.send(fail(ErrorKind::FailedToReceiveMessage));
+            r.reply.send(*bounds);
+          },
+          [&](vm::Position& r) {
+            auto bounds = webview_bounds(*webview);
+            if (!bounds) return log_error("failed to get webview bounds: no allocation");
+            r.reply.send(bounds->position.to_physical(scale));
+          },
+          [&](vm::Size& r) {
+            auto bounds = webview_bounds(*webview);
+            if (!bounds) return log_error("failed to get webview bounds: no allocation");
+            r.reply.send(bounds->size.to_physical(scale));
+          },
+          [&](vm::WithWebview& r) { r.closure(view); },
+      },
+      m.request);
+}
+
+}  // namespace kestu::runtime

@@ -1,0 +1,62 @@
+#pragma once
+// The runtime's entry for one web view, and what its WebKit signal handlers need to know.
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/runtime/events.hpp"
+#include "core/runtime/pending_webview.hpp"
+#include "runtime/gobject_ptr.hpp"
+
+namespace kestu::runtime {
+
+class DesktopRuntime;
+
+// Ratios of the web view's rectangle to its window's client size, while auto-resize is on.
+struct WebviewBounds {
+  float x_rate = 0, y_rate = 0, width_rate = 1, height_rate = 1;
+};
+
+// Attached to the WebKitWebView; lives exactly as long as the native object.
+struct WebviewState {
+  DesktopRuntime* runtime = nullptr;
+  WindowId window_id = 0;
+  WebviewId webview_id = 0;
+  std::string label;
+  std::map<std::string, UriSchemeHandler> schemes;
+  std::function<void(const IpcMessage&)> ipc_handler;
+  std::function<bool(const std::string&)> navigation_handler;
+  std::function<NewWindowResponse(const std::string&)> new_window_handler;
+  std::function<void(const std::string&)> title_handler;
+  std::function<void(const std::string&, PageLoadEvent)> page_load_handler;
+  std::function<bool(DownloadEvent&)> download_handler;
+  bool drag_drop = true;
+  // Paths of the drag in progress, delivered with enter and drop.
+  std::vector<std::string> drag_paths;
+  bool drag_entered = false;
+};
+
+struct WebviewWrapper {
+  std::string label;
+  WebviewId id = 0;
+  GObjectPtr<WebKitWebView> inner;
+  std::optional<std::string> context_key;
+  bool incognito = false;
+  struct Listeners {
+    std::mutex mutex;
+    std::map<WebviewEventId, WebviewEventListener> map;
+  };
+  std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
+  std::shared_ptr<std::mutex> bounds_mutex = std::make_shared<std::mutex>();
+  std::optional<WebviewBounds> bounds;
+
+  ~WebviewWrapper();
+};
+
+[[nodiscard]] WebviewState* webview_state(WebKitWebView* view);
+
+}  // namespace kestu::runtime
