@@ -4,6 +4,8 @@
 // never called. It keeps just enough of a window store to answer the requests the tests use.
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -45,7 +47,14 @@ class TestRuntime final : public runtime::RuntimeContext,
   [[nodiscard]] bool webview_runtime_installed() const override { return true; }
 
   runtime::DesktopRuntimeHandle handle() override { return runtime::DesktopRuntimeHandle(shared_from_this()); }
-  [[noreturn]] void run(runtime::RunEventHandler) override { std::abort(); }
+  // Feeds the scripted events to the handler, then ends the process as the real loop does.
+  // Only death tests call it.
+  [[noreturn]] void run(runtime::RunEventHandler handler) override {
+    for (auto& make : script) handler(make());
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+  std::vector<std::function<runtime::RunEvent()>> script;
 
   [[nodiscard]] std::size_t queued() const {
     std::lock_guard lock(mutex_);
@@ -91,6 +100,8 @@ class TestRuntime final : public runtime::RuntimeContext,
   std::vector<std::string> misrouted;
   std::map<runtime::WindowId, FakeWindow> windows;
   std::vector<std::optional<runtime::Theme>> themes;
+  // The attributes of every window created, in order.
+  std::vector<runtime::WindowAttributes> created;
 
  protected:
   void handle_user_message(runtime::Message message) override {
@@ -101,6 +112,7 @@ class TestRuntime final : public runtime::RuntimeContext,
                    [this](runtime::msg::EventLoopWindowTarget& t) { on_target(t.request); },
                    [this](runtime::msg::CreateWindow& c) {
                      windows[c.id] = FakeWindow{c.pending.label, c.pending.attributes.title, {}};
+                     created.push_back(c.pending.attributes);
                      if (c.pending.on_created) c.pending.on_created(nullptr);
                    },
                    [this](runtime::msg::UserEvent&) { misrouted.emplace_back("UserEvent"); },
@@ -135,6 +147,8 @@ class TestRuntime final : public runtime::RuntimeContext,
                    [&](runtime::wm::Title& r) { r.reply.send(window.title); },
                    [&](runtime::wm::SetTitle& r) { window.title = std::move(r.title); },
                    [&](runtime::wm::ScaleFactor& r) { r.reply.send(1.0); },
+                   // The native window is opaque to the framework; any stable address will do.
+                   [&](runtime::wm::GtkWindow& r) { r.reply.send(static_cast<void*>(&window)); },
                    [&](runtime::wm::InnerSize& r) { r.reply.send(runtime::PhysicalSize<std::uint32_t>{1200, 820}); },
                    [&](runtime::wm::Close&) { misrouted.emplace_back("Close"); },
                    [&](runtime::wm::Destroy&) { misrouted.emplace_back("Destroy"); },
