@@ -51,7 +51,10 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   state->title_handler(title ? title : "");
 }
 
-void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data) noexcept {
+// The 4.1 API hands the message over as a WebKitJavascriptResult.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) noexcept {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
   auto* state = static_cast<WebviewState*>(data);
   if (!state->ipc_handler) return;
   WebKitWebView* view = nullptr;
@@ -64,6 +67,7 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
   g_free(text);
   state->ipc_handler(message);
 }
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 void on_close(WebKitWebView*, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);

@@ -8,6 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <fstream>
+#include <csignal>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/manager/webview.hpp"
 
 #include "runtime/factory.hpp"
 
@@ -70,6 +80,105 @@ Builder test_builder() {
 
 void in_background(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 void sleep_for(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+void wait_until(const std::function<bool()>& condition, std::string_view what, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) fail(fmt::format("gave up waiting: {}", what));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string eval(const Webview& webview, const std::string& script) {
+  auto [tx, rx] = util::oneshot::channel<std::string>();
+  auto sender = std::make_shared<util::oneshot::Sender<std::string>>(std::move(tx));
+  auto sent = webview.dispatcher().set(
+      runtime::vm::EvaluateScriptWithCallback{script, [sender](std::string result) { sender->send(std::move(result)); }});
+  if (!sent) fail(fmt::format("could not evaluate a script: {}", sent.error().message()));
+  // A script that throws never calls back; the watchdog ends such a scenario.
+  auto result = rx.recv();
+  if (!result) fail(fmt::format("no result from script: {}", script));
+  return *result;
+}
+
+void wait_for_js(const Webview& webview, const std::string& expression, std::string_view what) {
+  const std::string probe = fmt::format("(function(){{try{{return !!({});}}catch(e){{return false;}}}})()", expression);
+  wait_until([&] { return eval(webview, probe) == "true"; }, what);
+}
+
+int serve_directory(const std::string& dir) {
+  // The server prints nothing useful; its port is chosen here and handed to it.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int port = 20000 + static_cast<int>((::getpid() * 7 + attempt * 131) % 30000);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execlp("python3", "python3", "-m", "http.server", std::to_string(port).c_str(), "--bind", "127.0.0.1",
+               "--directory", dir.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    static std::vector<pid_t> servers;
+    servers.push_back(pid);
+    std::atexit([] {
+      for (pid_t p : servers) ::kill(p, SIGTERM);
+    });
+    for (int i = 0; i < 100; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_port = htons(static_cast<std::uint16_t>(port));
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      ::close(fd);
+      if (up) return port;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // port taken: try another
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  fail("could not start a loopback HTTP server");
+}
+
+std::string pages_dir() {
+  const char* dir = std::getenv("KESTU_E2E_DIR");
+  return std::string(dir ? dir : ".") + "/pages";
+}
+
+UriSchemeHandler file_scheme(std::string dir) {
+  return [dir](const std::string&, HttpRequest request, UriSchemeResponder responder) {
+    HttpResponse response;
+    response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    const auto path_start = request.uri.find('/', request.uri.find("://") + 3);
+    std::string path = path_start == std::string::npos ? "/" : request.uri.substr(path_start);
+    path = path.substr(0, path.find_first_of("?#"));
+    if (request.method == "OPTIONS") {
+      response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+      response.headers.emplace_back("Access-Control-Allow-Methods", "*");
+      return responder.respond(std::move(response));
+    }
+    if (request.method == "POST" && path == "/echo") {
+      nlohmann::json echo{{"method", request.method}, {"body", std::string(request.body.begin(), request.body.end())}};
+      for (const auto& [name, value] : request.headers) {
+        std::string lower = name;
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.starts_with("x-kestu-")) echo["headers"][lower] = value;
+      }
+      const std::string text = echo.dump();
+      response.headers.emplace_back("Content-Type", "application/json");
+      response.body.assign(text.begin(), text.end());
+      return responder.respond(std::move(response));
+    }
+    if (path == "/") path = "/index.html";
+    std::ifstream file(dir + path, std::ios::binary);
+    if (!file) {
+      response.status = 404;
+      return responder.respond(std::move(response));
+    }
+    response.body.assign(std::istreambuf_iterator<char>(file), {});
+    const bool html = path.ends_with(".html");
+    response.headers.emplace_back("Content-Type", html ? "text/html" : "application/javascript");
+    responder.respond(std::move(response));
+  };
+}
 
 void EventLog::add(std::string entry) {
   std::lock_guard lock(mutex_);

@@ -38,6 +38,27 @@ void in_background(std::function<void()> work);
 // Sleeps on the calling (non-main) thread.
 void sleep_for(std::chrono::milliseconds ms);
 
+// Waits (on a worker thread) until the condition holds; fails the scenario after `limit`.
+void wait_until(const std::function<bool()>& condition, std::string_view what,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Runs a script in the page and returns its result as JSON text ("null" for undefined).
+// Worker threads only: it waits for the main thread.
+std::string eval(const Webview& webview, const std::string& script);
+// Evaluates `expression` until it is true (as JSON), or fails the scenario.
+void wait_for_js(const Webview& webview, const std::string& expression, std::string_view what);
+
+// A loopback HTTP server (python3's http.server) serving `dir` on 127.0.0.1; stopped at exit.
+// Returns the port.
+int serve_directory(const std::string& dir);
+
+// Where the scenario pages live: tests/e2e/pages.
+std::string pages_dir();
+
+// A custom-scheme handler that serves files from `dir` (GET), and answers POST to /echo with
+// a JSON object of the method, body and the request's x-kestu-* headers.
+UriSchemeHandler file_scheme(std::string dir);
+
 // A log of names of what happened, shared between threads.
 class EventLog {
  public:
