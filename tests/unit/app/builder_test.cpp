@@ -168,5 +168,30 @@ TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
   }
 }
 
+TEST(AppSetup, CreatesTheConfiguredWindowsWithTheirWebviews) {
+  std::shared_ptr<testing::TestRuntime> rt;
+  Context context;
+  context.config.identifier = "com.quenfo.tovra";
+  WindowConfig main;
+  main.title = "Tovra";
+  // Kept out of the user's data directory.
+  main.data_directory = ::testing::TempDir() + "apptests-webview-data";
+  WindowConfig later;
+  later.label = "later";
+  later.create = false;
+  context.config.app.windows = {main, later};
+  auto app = std::move(Builder::make_default().runtime(stand_in(rt))).build(std::move(context));
+  ASSERT_TRUE(app) << app.error().message();
+
+  auto r = app->setup();
+  ASSERT_TRUE(r) << r.error().message();
+  const AppManager& manager = app->handle().manager();
+  EXPECT_TRUE(manager.windows.contains("main"));
+  EXPECT_TRUE(manager.webviews.contains("main"));
+  EXPECT_FALSE(manager.windows.contains("later"));
+  ASSERT_EQ(rt->created.size(), 1u);
+  EXPECT_EQ(rt->created[0].title, "Tovra");
+}
+
 }  // namespace
 }  // namespace kestu

@@ -79,6 +79,7 @@ TEST(ErrorText, IllegalEventNameQuotesLikeADebugString) {
       {"tab\tnl\ncr\r", R"("tab\tnl\ncr\r")"},
       {std::string("nul\0x", 5), R"("nul\0x")"},
       {"esc\x1b", R"("esc\u{1b}")"},
+      {"del\x7f", R"("del\u{7f}")"},
       {"it's", R"("it's")"},
       {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
   };
