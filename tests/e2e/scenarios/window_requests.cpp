@@ -9,6 +9,7 @@
 
 #include "core/app/app_handle.hpp"
 #include "core/manager/window.hpp"
+#include "core/manager/window_builder.hpp"
 #include "core/runtime/messages.hpp"
 #include "harness/scenario.hpp"
 
@@ -247,17 +248,18 @@ void badge_check(const Dispatcher& d) {
   g_main_context_unref(context);
 }
 
-std::optional<Window> wait_for_window(const AppHandle& app, const std::string& label) {
-  std::optional<Window> window;
-  (void)eventually([&] { return (window = app.get_window(label)).has_value(); });
-  return window;
+// Bare windows (no web view), created from the worker: the requests queued after the
+// creation find the native window, because the creation is ahead of them in the queue.
+Window make_window(const AppHandle& app, const std::string& label) {
+  auto window = WindowBuilder(app, label).title(label).inner_size(400, 300).build();
+  if (!window) e2e::fail(fmt::format("window {} not created: {}", label, window.error().message()));
+  return std::move(*window);
 }
 
 void run_scenario(const AppHandle& app) {
-  auto main_window = wait_for_window(app, "main");
-  auto doomed = wait_for_window(app, "doomed");
-  if (!main_window || !doomed) e2e::fail("the configured windows were not registered");
-  const Dispatcher& d = main_window->dispatcher();
+  const Window main_window = make_window(app, "requests");
+  const Window doomed = make_window(app, "doomed");
+  const Dispatcher& d = main_window.dispatcher();
 
   // First on the main thread, where every request runs inline.
   auto [done_tx, done_rx] = util::oneshot::channel<bool>();
@@ -277,7 +279,7 @@ void run_scenario(const AppHandle& app) {
   e2e::check(native != nullptr, "no native window");
   (void)app.run_on_main_thread([native] { g_object_unref(native); });
 
-  const Dispatcher& gone = doomed->dispatcher();
+  const Dispatcher& gone = doomed.dispatcher();
   e2e::check(gone.destroy().has_value(), "destroy was not posted");
   e2e::check(eventually([&] {
                auto answer = gone.get<wm::IsVisible>();
@@ -297,7 +299,6 @@ int main() {
   builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
     if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { run_scenario(app); });
   }));
-  WindowConfig doomed;
-  doomed.label = "doomed";
-  if (auto r = std::move(builder).run(e2e::test_context({WindowConfig{}, doomed})); !r) e2e::fail(r.error().message());
+  if (auto r = std::move(builder).run(e2e::test_context(std::vector<WindowConfig>{})); !r)
+    e2e::fail(r.error().message());
 }
