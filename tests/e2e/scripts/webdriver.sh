@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# WebKitWebDriver starts the program itself and drives it over a loopback port: the real
+# client (session, URL, quit) and the WebDriver scenario host (the whole round of commands).
+set -u
+fail() { echo "FAIL: $*"; exit 1; }
+here=$(cd "$(dirname "$0")/.." && pwd)
+client="$here/webdriver"
+driver_bin=${WEBKIT_WEBDRIVER:-/usr/bin/WebKitWebDriver}
+[ -x "$driver_bin" ] || fail "no WebKitWebDriver at $driver_bin (package webkit2gtk-driver)"
+[ -x "${KESTU_E2E_WEBDRIVER_HOST:-}" ] || fail "KESTU_E2E_WEBDRIVER_HOST is not an executable"
+if [ ! -d "$client/node_modules/selenium-webdriver" ]; then
+  (cd "$client" && npm ci --no-audit --no-fund --loglevel=error) >/dev/null 2>&1 ||
+    fail "selenium-webdriver is not installed and npm ci failed"
+fi
+
+# The driver hands its own environment to the program it starts.
+export KESTU_WEBVIEW_AUTOMATION=true
+export HOME=$(mktemp -d)
+log="$HOME/driver.log"
+
+driver_pid=
+stop_driver() {
+  [ -n "$driver_pid" ] || return 0
+  # What the driver started (the program) goes first, then the driver; all by their ids.
+  for child in $(pgrep -P "$driver_pid"); do kill "$child" 2>/dev/null; done
+  kill "$driver_pid" 2>/dev/null
+  wait "$driver_pid" 2>/dev/null
+  driver_pid=
+}
+trap stop_driver EXIT
+
+free_port() {
+  node -e "const s = require('net').createServer();
+s.listen(0, '127.0.0.1', () => { console.log(s.address().port); s.close(); });"
+}
+
+# Sets driver_pid and driver_url (not in a subshell, so that the pid stays known here).
+driver_url=
+start_driver() {
+  local port
+  for _ in 1 2 3; do
+    port=$(free_port) || fail "no free loopback port"
+    "$driver_bin" --host=127.0.0.1 --port="$port" >>"$log" 2>&1 &
+    driver_pid=$!
+    for _ in $(seq 1 100); do
+      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        driver_url="http://127.0.0.1:$port"
+        return 0
+      fi
+      kill -0 "$driver_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$driver_pid" 2>/dev/null
+    wait "$driver_pid" 2>/dev/null
+    driver_pid=
+  done
+  return 1
+}
+
+# The program must end by itself once the driver closed its window.
+program_gone() {
+  for _ in $(seq 1 100); do
+    [ -z "$(pgrep -P "$driver_pid")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+drive() {
+  local name=$1 binary=$2 browser=$3 mode=$4 out
+  start_driver || fail "$name: WebKitWebDriver did not listen: $(cat "$log")"
+  out=$(node "$client/drive.js" "$driver_url" "$binary" "$browser" "$mode" 2>&1)
+  echo "$out" | sed "s/^/$name: /"
+  [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
+  program_gone || fail "$name: the program still runs 10 s after the session ended"
+  stop_driver
+}
+
+drive tovra "$TOVRA_RELEASE" Tovra app
+drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" host
+echo PASS

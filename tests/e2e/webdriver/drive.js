@@ -1,0 +1,105 @@
+'use strict';
+// Drives one program through WebKitWebDriver with selenium-webdriver.
+//   node drive.js <driver url> <binary> <browser name> app|host
+// "app" is the real client (its pages are not reachable in tests): a session, its URL, quit.
+// "host" is the scenario host with webdriver.html: the whole round of commands.
+// The last line is PASS, or FAIL: <reason> with a non-zero status.
+const { Builder, By } = require('selenium-webdriver');
+const { decodePng } = require('./png');
+
+// WebKitWebDriver waits for the browser without a limit of its own.
+const NEW_SESSION_LIMIT_MS = 60000;
+
+function fail(reason) {
+  const error = new Error(reason);
+  error.verdict = true;
+  throw error;
+}
+
+function check(condition, what) {
+  if (!condition) fail(what);
+}
+
+function withLimit(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} did not answer within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+async function newSession(server, binary, browserName) {
+  const driver = new Builder()
+    .usingServer(server)
+    .withCapabilities({ browserName, 'webkitgtk:browserOptions': { binary, args: [] } })
+    .build();
+  const session = await withLimit(driver.getSession(), NEW_SESSION_LIMIT_MS, 'New Session');
+  return { driver, session };
+}
+
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+
+// Element screenshots come back black under Xvfb, so the element is cut out of the page shot.
+function checkSwatch(png, rect, scale) {
+  const x0 = Math.round(rect.x * scale), y0 = Math.round(rect.y * scale);
+  const x1 = Math.round((rect.x + rect.width) * scale), y1 = Math.round((rect.y + rect.height) * scale);
+  check(x1 <= png.width && y1 <= png.height, `the swatch ${x0},${y0}-${x1},${y1} is outside the ${png.width}x${png.height} shot`);
+  const swatch = [200, 40, 160];
+  for (let y = y0 + 2; y < y1 - 2; y += 3)
+    for (let x = x0 + 2; x < x1 - 2; x += 3) {
+      const p = png.pixel(x, y);
+      check(near(p, swatch), `pixel ${x},${y} of the swatch is ${p}, not ${swatch}`);
+    }
+  const outside = png.pixel(Math.max(0, x0 - 20), Math.max(0, y0 - 20));
+  check(near(outside, [255, 255, 255]), `the page around the swatch is ${outside}, not white`);
+}
+
+async function driveHost(driver) {
+  const url = await driver.getCurrentUrl();
+  check(url === 'test://localhost/webdriver.html', `current URL is ${url}`);
+
+  const button = await driver.findElement(By.id('press'));
+  const before = await button.getText();
+  check(before === 'press me', `the button reads "${before}" before the click`);
+  await button.click();
+  await driver.wait(async () => (await button.getText()) === 'pressed', 20000, 'the button text after the click');
+
+  const result = await driver.executeScript('return [document.title, window.__presses, arguments[0] + 1];', 41);
+  check(JSON.stringify(result) === JSON.stringify(['webdriver page', 1, 42]), `the script returned ${JSON.stringify(result)}`);
+
+  const scale = await driver.executeScript('return window.devicePixelRatio;');
+  const shot = Buffer.from(await driver.takeScreenshot(), 'base64');
+  const png = decodePng(shot);
+  check(png.width > 0 && png.height > 0, 'the screenshot is empty');
+  checkSwatch(png, await driver.findElement(By.id('swatch')).getRect(), scale || 1);
+}
+
+async function driveApp(driver) {
+  // The start page hands over to the service's chat page at once; either is the client's own.
+  const url = await driver.getCurrentUrl();
+  check(/^kestu:\/\/localhost\/|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
+}
+
+async function main() {
+  const [server, binary, browserName, mode] = process.argv.slice(2);
+  if (!server || !binary || !browserName || !['app', 'host'].includes(mode))
+    fail('usage: drive.js <driver url> <binary> <browser name> app|host');
+  const { driver, session } = await newSession(server, binary, browserName);
+  const name = session.getCapability('browserName');
+  check(name === browserName, `the session names the browser "${name}"`);
+  try {
+    await (mode === 'host' ? driveHost(driver) : driveApp(driver));
+  } catch (error) {
+    await driver.quit().catch(() => {});
+    throw error;
+  }
+  await withLimit(driver.quit(), 30000, 'Delete Session');
+}
+
+main().then(
+  () => console.log('PASS'),
+  (error) => {
+    console.log(`FAIL: ${error.verdict ? error.message : error.stack || error}`);
+    process.exit(1);
+  },
+);
