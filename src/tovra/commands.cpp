@@ -1,10 +1,28 @@
 #include "tovra/commands.hpp"
 
+#include <fmt/format.h>
+
+#include "core/dispatch/command.hpp"
 #include "util/log.hpp"
 
 namespace tovra {
 
-bool handle_command(kestu::Invoke&) { return false; }
+namespace {
+
+const kestu::CommandSet& commands() {
+  static const kestu::CommandSet set = [] {
+    kestu::CommandSet s;
+    s.add(kestu::command("greet").arg<std::string>("name").sync([](const std::string& name) {
+      return fmt::format("Hello, {}! You've been greeted from C++!", name);
+    }));
+    return s;
+  }();
+  return set;
+}
+
+}  // namespace
+
+bool handle_command(kestu::Invoke& invoke) { return commands().handle(invoke); }
 
 std::unique_ptr<kestu::Plugin> opener_plugin() {
   auto plugin = kestu::PluginBuilder("opener").try_build();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/channel/queue.hpp"
+#include "core/dispatch/ipc_handlers.hpp"
 #include "core/scripts/scripts.hpp"
 #include "util/log.hpp"
 #include "util/os_random.hpp"
@@ -105,6 +107,8 @@ Result<App> Builder::build(Context context) && {
   manager->menu_event_listeners = std::move(menu_event_listeners_);
   manager->on_page_load = std::move(on_page_load_);
   for (auto& apply : managed_) apply(manager->state);
+  // The IPC layer's `ipc` scheme and postMessage handlers, asked for by every web view (invoke dispatch).
+  install_ipc_handlers(*manager);
 
   // 2. The runtime and its event loop.
   runtime::InitArgs args;
@@ -133,7 +137,8 @@ Result<App> Builder::build(Context context) && {
   // 7. The framework's own states; a type already managed keeps its value.
   (void)manager->state.emplace<Env>(read_env());
   (void)manager->state.emplace<Scopes>();
-  // The channel data queue joins here with the channels.
+  // The queue of answers parked for the channel fetch command (channels).
+  (void)manager->state.emplace<ChannelDataIpcQueue>();
 
   // 8. The channel plugin, which carries large answers to pages.
   if (auto r = handle.plugin(channel_plugin()); !r) return std::unexpected(r.error());

@@ -1,4 +1,5 @@
 #include "core/app/builder.hpp"
+#include "core/channel/fetch.hpp"
 #include "util/log.hpp"
 
 namespace kestu {
@@ -20,6 +21,11 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
   return out;
 }
 
-std::unique_ptr<Plugin> channel_plugin() { return named_plugin("__KESTU_CHANNEL__"); }
+// Its command handler is the channel fetch (channels).
+std::unique_ptr<Plugin> channel_plugin() {
+  auto plugin = PluginBuilder(std::string(kChannelPluginName)).invoke_handler(channel_plugin_handler).try_build();
+  if (!plugin) util::fatal("valid plugin");
+  return std::move(*plugin);
+}
 
 }  // namespace kestu

@@ -1,0 +1,122 @@
+#include "core/channel/channel.hpp"
+
+#include <fmt/format.h>
+
+#include "core/app/app_manager.hpp"
+#include "core/ipc/format_callback.hpp"
+#include "core/ipc/message.hpp"
+#include "util/log.hpp"
+
+namespace kestu {
+
+namespace {
+
+using Json = nlohmann::json;
+using ipc::InvokeResponseBody;
+
+std::string bytes_array(const ipc::Bytes& bytes) { return Json(bytes).dump(); }
+
+bool is_direct(const InvokeResponseBody& body) {
+  return body.is_json() ? body.json_text().size() < kChannelJsonDirectLimit
+                        : body.bytes().size() < kChannelBytesDirectLimit;
+}
+
+// The page fetches the parked value over the ipc scheme with the channel fetch command and
+// hands the answer on as `then` says.
+std::string fetch_script(std::uint32_t data_id, std::string_view then) {
+  return fmt::format(
+      "window.__KESTU_INTERNALS__.invoke('{}', null, {{ headers: {{ '{}': '{}' }} }}).then((response) => {}).catch("
+      "console.error)",
+      ipc::kChannelFetchCommand, ipc::kChannelIdHeader, data_id, then);
+}
+
+std::string run_callback(std::uint32_t id, std::string_view expression) {
+  return ipc::format_raw_js(ipc::CallbackFn{id}, expression);
+}
+
+}  // namespace
+
+Channel::Channel(std::uint32_t id, OnMessage on_message, std::function<void()> on_drop)
+    : inner_(std::make_shared<Inner>(id, std::move(on_message), std::move(on_drop))) {}
+
+Result<> Channel::send(ipc::InvokeResponseBody body) const { return inner_->on_message(std::move(body)); }
+
+Result<> Channel::send_json(const nlohmann::json& value) const {
+  auto text = ipc::serialize_json(value);
+  if (!text) return std::unexpected(text.error());
+  return send(InvokeResponseBody::json(std::move(*text)));
+}
+
+Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
+                                  EvaluateScriptFn evaluate) {
+  return Channel(callback, [callback, queue = std::move(queue), evaluate = std::move(evaluate)](
+                               InvokeResponseBody body) -> Result<> {
+    if (is_direct(body)) {
+      if (body.is_json()) return evaluate(run_callback(callback, body.json_text()));
+      return evaluate(run_callback(callback, fmt::format("new Uint8Array({}).buffer", bytes_array(body.bytes()))));
+    }
+    const std::uint32_t data_id = queue->park(std::move(body));
+    return evaluate(fetch_script(data_id, run_callback(callback, "response")));
+  });
+}
+
+Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue,
+                              EvaluateScriptFn evaluate, Intercept intercept) {
+  // Shared by every sender, so that concurrent sends get distinct indexes; the page puts the
+  // messages back in order by them.
+  auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
+  auto on_drop = [id, counter, evaluate] {
+    // Nobody is left to tell of a failure here.
+    (void)evaluate(run_callback(id, fmt::format("{{ end: true, index: {} }}", counter->load())));
+  };
+  auto on_message = [id, counter, queue = std::move(queue), evaluate,
+                     intercept = std::move(intercept)](InvokeResponseBody body) -> Result<> {
+    const std::uint32_t index = counter->fetch_add(1);
+    if (intercept && intercept(index, body)) return {};
+    if (is_direct(body)) {
+      const std::string message = body.is_json()
+                                      ? body.json_text()
+                                      : fmt::format("new Uint8Array({}).buffer", bytes_array(body.bytes()));
+      return evaluate(run_callback(id, fmt::format("{{ message: {}, index: {} }}", message, index)));
+    }
+    const std::uint32_t data_id = queue->park(std::move(body));
+    return evaluate(
+        fetch_script(data_id, run_callback(id, fmt::format("{{ message: response, index: {} }}", index))));
+  };
+  return Channel(id, std::move(on_message), std::move(on_drop));
+}
+
+std::shared_ptr<ChannelDataIpcQueue> channel_data_queue(const AppManager& manager) {
+  auto queue = manager.state.try_get<ChannelDataIpcQueue>();
+  if (!queue) util::fatal("state() called before manage() for kestu::ChannelDataIpcQueue");
+  return queue;
+}
+
+EvaluateScriptFn evaluate_in(const Webview& webview) {
+  return [webview](std::string script) -> Result<> {
+    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script)}));
+  };
+}
+
+Channel Channel::from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback) {
+  return callback_channel(callback, channel_data_queue(manager), evaluate_in(webview));
+}
+
+Channel Channel::channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id) {
+  Intercept intercept;
+  if (auto interceptor = manager.state.try_get<ChannelInterceptor>(); interceptor && interceptor->intercept) {
+    intercept = [interceptor, webview, id](std::uint32_t index, const InvokeResponseBody& body) {
+      return interceptor->intercept(webview, id.id, index, body);
+    };
+  }
+  return page_channel(id.id, channel_data_queue(manager), evaluate_in(webview), std::move(intercept));
+}
+
+Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, const ipc::CommandArgs& args,
+                                 std::string_view key) {
+  auto id = args.get<ipc::JavaScriptChannelId>(key);
+  if (!id) return std::unexpected(id.error());
+  return Channel::channel_on(manager, webview, *id);
+}
+
+}  // namespace kestu

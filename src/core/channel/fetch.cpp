@@ -1,0 +1,30 @@
+#include "core/channel/fetch.hpp"
+
+#include "core/app/app_manager.hpp"
+#include "core/channel/channel.hpp"
+#include "core/dispatch/invoke.hpp"
+#include "core/ipc/channel_id.hpp"
+
+namespace kestu {
+
+std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
+                                                                       const HttpHeaders& headers) {
+  auto id = ipc::channel_data_id(headers);
+  if (!id) return std::unexpected(std::string("missing channel id header"));
+  auto body = queue.take(*id);
+  if (!body) return std::unexpected(std::string("data not found"));
+  return std::move(*body);
+}
+
+bool channel_plugin_handler(Invoke& invoke) {
+  if (invoke.message.command != "fetch") return false;
+  auto body = fetch_channel_data(*channel_data_queue(invoke.message.app.manager()), invoke.message.headers);
+  if (!body) {
+    (void)invoke.resolver.reject(body.error());
+  } else {
+    (void)invoke.resolver.return_result(ipc::InvokeResponse::ok(std::move(*body)));
+  }
+  return true;
+}
+
+}  // namespace kestu

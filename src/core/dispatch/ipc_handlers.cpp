@@ -1,0 +1,56 @@
+#include "core/dispatch/ipc_handlers.hpp"
+
+#include "core/app/app_manager.hpp"
+#include "core/channel/channel.hpp"
+#include "core/dispatch/on_message.hpp"
+#include "core/ipc/post_message.hpp"
+#include "util/log.hpp"
+
+namespace kestu {
+
+namespace {
+
+ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview) {
+  return [app, webview](ipc::InvokeRequest request, ipc::InvokeResponder responder) {
+    on_message(app, webview, std::move(request), std::move(responder));
+  };
+}
+
+ipc::PostMessageWebview post_message_webview(const AppHandle& app, const Webview& webview) {
+  auto evaluate = evaluate_in(webview);
+  return {run_on(app, webview), [evaluate](std::string script) { (void)evaluate(std::move(script)); },
+          [app, webview](ipc::SendThroughChannel answer) {
+            auto sent = Channel::from_callback_fn(app.manager(), webview, answer.callback.id).send(std::move(answer.body));
+            // The page only learns of it through its console; the call stays unanswered.
+            if (!sent) util::log_error("failed to send an answer through a channel: " + sent.error().message());
+          }};
+}
+
+}  // namespace
+
+void install_ipc_handlers(AppManager& manager) {
+  manager.ipc_scheme_handler = [](const AppHandle& app) -> UriSchemeHandler {
+    return [app](const std::string& label, HttpRequest request, UriSchemeResponder responder) {
+      ipc::handle_scheme_request(
+          std::move(request),
+          [app, label]() -> ipc::RunInvoke {
+            auto webview = app.get_webview(label);
+            if (!webview) return {};
+            return run_on(app, *webview);
+          },
+          [responder](HttpResponse response) { responder.respond(std::move(response)); });
+    };
+  };
+  manager.ipc_message_handler = [](const AppHandle& app) -> std::function<void(const runtime::IpcMessage&)> {
+    return [app](const runtime::IpcMessage& message) {
+      HttpRequest request{"POST", message.url, {}, {message.body.begin(), message.body.end()}};
+      ipc::handle_post_message(request, [&]() -> std::optional<ipc::PostMessageWebview> {
+        auto webview = app.get_webview(message.label);
+        if (!webview) return std::nullopt;
+        return post_message_webview(app, *webview);
+      });
+    };
+  };
+}
+
+}  // namespace kestu

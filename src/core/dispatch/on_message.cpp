@@ -1,0 +1,109 @@
+#include "core/dispatch/on_message.hpp"
+
+#include <fmt/format.h>
+
+#include "core/acl/authority.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/dispatch/invoke.hpp"
+#include "core/ipc/invoke_key.hpp"
+#include "core/ipc/message.hpp"
+#include "core/ipc/origin.hpp"
+
+namespace kestu {
+
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+const util::Url& app_url() {
+  static const util::Url url = *util::Url::parse(ipc::kDefaultAppUrl);
+  return url;
+}
+
+CallerOrigin caller_origin(const AppManager& manager, const util::Url& page) {
+  const auto kind = ipc::origin_kind(page, app_url(), [&](std::string_view scheme) {
+    return manager.uri_scheme_protocols.find(std::string(scheme)) != manager.uri_scheme_protocols.end();
+  });
+  return kind == ipc::OriginKind::Local ? CallerOrigin::local() : CallerOrigin::remote(page.to_string());
+}
+
+struct Access {
+  std::optional<std::vector<ResolvedCommand>> grants;
+  bool has_app_manifest = false;
+};
+
+Access resolve(const AppManager& manager, const std::string& command, const Webview& webview,
+               const CallerOrigin& origin) {
+  const auto& authority = manager.context().runtime_authority;
+  // A host without an access table has an empty one: nothing is granted.
+  if (!authority) return {};
+  auto lock = lock_runtime_authority();
+  return {authority->resolve_access(command, webview.window_label(), webview.label(), origin),
+          authority->has_app_manifest()};
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> lock_runtime_authority() {
+  static std::mutex mutex;
+  return std::unique_lock(mutex);
+}
+
+std::optional<PluginCommand> split_plugin_command(std::string_view command) {
+  if (!command.starts_with(kPluginPrefix)) return std::nullopt;
+  std::string_view rest = command.substr(kPluginPrefix.size());
+  const auto bar = rest.find('|');
+  if (bar == std::string_view::npos) return PluginCommand{rest, {}};
+  std::string_view cmd = rest.substr(bar + 1);
+  // Pieces after a second "|" are not part of the command.
+  cmd = cmd.substr(0, cmd.find('|'));
+  return PluginCommand{rest.substr(0, bar), cmd};
+}
+
+bool access_check_applies(std::string_view command, bool is_plugin, bool is_remote, bool has_app_manifest) {
+  if (command == ipc::kChannelFetchCommand) return false;
+  return is_plugin || is_remote || has_app_manifest;
+}
+
+bool extend_api(AppManager& manager, std::string_view plugin, Invoke& invoke) {
+  std::lock_guard lock(manager.plugins_mutex);
+  if (Plugin* target = manager.plugins.find(plugin)) return target->extend_api(invoke);
+  (void)invoke.resolver.reject(fmt::format("plugin {} not found", plugin));
+  return true;
+}
+
+void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest request,
+                ipc::InvokeResponder responder) {
+  AppManager& manager = app.manager();
+  // Decided before the key check so that the scheme table is read the same way for every call.
+  const CallerOrigin origin = caller_origin(manager, request.url);
+  if (!ipc::check_invoke_key(request.invoke_key, manager.invoke_key)) return;
+
+  InvokeResolver resolver(webview, std::move(responder), request.cmd, request.callback, request.error);
+  const auto plugin_command = split_plugin_command(request.cmd);
+  auto access = resolve(manager, request.cmd, webview, origin);
+
+  if (access_check_applies(request.cmd, plugin_command.has_value(), !origin.is_local, access.has_app_manifest) &&
+      !access.grants) {
+    (void)resolver.reject(command_not_allowed_message(request.cmd));
+    return;
+  }
+
+  InvokeMessage message{app,
+                        webview,
+                        plugin_command ? std::string(plugin_command->command) : request.cmd,
+                        plugin_command ? std::optional<std::string>(plugin_command->plugin) : std::nullopt,
+                        std::move(request.body),
+                        std::move(request.headers)};
+  Invoke invoke{std::move(message), resolver, std::move(access.grants)};
+
+  if (plugin_command) {
+    if (!extend_api(manager, plugin_command->plugin, invoke))
+      (void)resolver.reject(fmt::format("Command {} not found", plugin_command->command));
+    return;
+  }
+  if (!manager.invoke_handler || !manager.invoke_handler(invoke))
+    (void)resolver.reject(fmt::format("Command {} not found", resolver.command()));
+}
+
+}  // namespace kestu
