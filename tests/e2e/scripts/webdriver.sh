@@ -69,7 +69,7 @@ program_gone() {
 drive() {
   local name=$1 binary=$2 browser=$3 mode=$4 out
   start_driver || fail "$name: WebKitWebDriver did not listen: $(cat "$log")"
-  out=$(node "$client/drive.js" "$driver_url" "$binary" "$browser" "$mode" 2>&1)
+  out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" 0.1.0 "$mode" 2>&1)
   echo "$out" | sed "s/^/$name: /"
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
   program_gone || fail "$name: the program still runs 10 s after the session ended"

@@ -1,9 +1,12 @@
 'use strict';
 // Drives one program through WebKitWebDriver with selenium-webdriver.
-//   node drive.js <driver url> <binary> <browser name> app|host
+//   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host
+// The session must name the program by its product name and version.
 // "app" is the real client (its pages are not reachable in tests): a session, its URL, quit.
-// "host" is the scenario host with webdriver.html: the whole round of commands.
+// "host" is the scenario host with webdriver.html: the whole round of commands, then the
+// driver closes the window, which must end the program before the session is deleted.
 // The last line is PASS, or FAIL: <reason> with a non-zero status.
+const { execFileSync } = require('child_process');
 const { Builder, By } = require('selenium-webdriver');
 const { decodePng } = require('./png');
 
@@ -71,26 +74,47 @@ async function driveHost(driver) {
   const shot = Buffer.from(await driver.takeScreenshot(), 'base64');
   const png = decodePng(shot);
   check(png.width > 0 && png.height > 0, 'the screenshot is empty');
+  console.log(`page screenshot ${png.width}x${png.height} at scale ${scale}`);
   checkSwatch(png, await driver.findElement(By.id('swatch')).getRect(), scale || 1);
+}
+
+// The program is the driver's child: it has ended when the driver has no children left.
+function programRunning(driverPid) {
+  try {
+    return execFileSync('pgrep', ['-P', driverPid]).toString().trim() !== '';
+  } catch {
+    return false;  // pgrep found nothing
+  }
+}
+
+async function closeWindow(driver, driverPid) {
+  check(programRunning(driverPid), 'the program is not running before Close Window');
+  await driver.close();
+  for (let i = 0; i < 100 && programRunning(driverPid); i++) await new Promise((r) => setTimeout(r, 100));
+  check(!programRunning(driverPid), 'the program still runs 10 s after Close Window');
 }
 
 async function driveApp(driver) {
   // The start page hands over to the service's chat page at once; either is the client's own.
   const url = await driver.getCurrentUrl();
-  check(/^kestu:\/\/localhost\/|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
+  check(/^kestu:\/\/localhost(\/|$)|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
 }
 
 async function main() {
-  const [server, binary, browserName, mode] = process.argv.slice(2);
-  if (!server || !binary || !browserName || !['app', 'host'].includes(mode))
-    fail('usage: drive.js <driver url> <binary> <browser name> app|host');
+  const [server, driverPid, binary, browserName, version, mode] = process.argv.slice(2);
+  if (!server || !/^\d+$/.test(driverPid || '') || !binary || !browserName || !version || !['app', 'host'].includes(mode))
+    fail('usage: drive.js <driver url> <driver pid> <binary> <name> <version> app|host');
   const { driver, session } = await newSession(server, binary, browserName);
-  const name = session.getCapability('browserName');
-  check(name === browserName, `the session names the browser "${name}"`);
   try {
+    const name = session.getCapability('browserName');
+    check(name === browserName, `the session names the browser "${name}"`);
+    // WebKit leaves out a micro version of 0.
+    const reported = session.getCapability('browserVersion');
+    check(reported === version || reported === version.replace(/\.0$/, ''), `the session names version "${reported}"`);
     await (mode === 'host' ? driveHost(driver) : driveApp(driver));
+    if (mode === 'host') await closeWindow(driver, driverPid);
   } catch (error) {
-    await driver.quit().catch(() => {});
+    await withLimit(driver.quit(), 30000, 'Delete Session').catch(() => {});
     throw error;
   }
   await withLimit(driver.quit(), 30000, 'Delete Session');
