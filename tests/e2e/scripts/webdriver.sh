@@ -13,8 +13,6 @@ if [ ! -d "$client/node_modules/selenium-webdriver" ]; then
     fail "selenium-webdriver is not installed and npm ci failed"
 fi
 
-# The driver hands its own environment to the program it starts.
-export KESTU_WEBVIEW_AUTOMATION=true
 export HOME=$(mktemp -d)
 log="$HOME/driver.log"
 
@@ -40,7 +38,8 @@ start_driver() {
   local port
   for _ in 1 2 3; do
     port=$(free_port) || fail "no free loopback port"
-    "$driver_bin" --host=127.0.0.1 --port="$port" >>"$log" 2>&1 &
+    # The driver hands its own environment to the program it starts.
+    KESTU_WEBVIEW_AUTOMATION=$automation "$driver_bin" --host=127.0.0.1 --port="$port" >>"$log" 2>&1 &
     driver_pid=$!
     for _ in $(seq 1 100); do
       if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -67,15 +66,17 @@ program_gone() {
 }
 
 drive() {
-  local name=$1 binary=$2 browser=$3 mode=$4 out
+  local name=$1 binary=$2 browser=$3 mode=$4 automation=$5 out
   start_driver || fail "$name: WebKitWebDriver did not listen: $(cat "$log")"
   out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" 0.1.0 "$mode" 2>&1)
   echo "$out" | sed "s/^/$name: /"
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
-  program_gone || fail "$name: the program still runs 10 s after the session ended"
+  [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 10 s after the session ended"
   stop_driver
 }
 
-drive tovra "$TOVRA_RELEASE" Tovra app
-drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" host
+drive tovra "$TOVRA_RELEASE" Tovra app true
+drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" host true
+# Automation is on only for exactly "true".
+drive host-without-automation "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" refused TRUE
 echo PASS

@@ -1,7 +1,8 @@
 'use strict';
 // Drives one program through WebKitWebDriver with selenium-webdriver.
-//   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host
+//   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused
 // The session must name the program by its product name and version.
+// "refused" is a program started without automation: New Session must be refused.
 // "app" is the real client (its pages are not reachable in tests): a session, its URL, quit.
 // "host" is the scenario host with webdriver.html: the whole round of commands, then the
 // driver closes the window, which must end the program before the session is deleted.
@@ -36,6 +37,8 @@ async function newSession(server, binary, browserName) {
     .usingServer(server)
     .withCapabilities({ browserName, 'webkitgtk:browserOptions': { binary, args: [] } })
     .build();
+  // The driver object is itself a promise of the session; its rejection is seen through getSession.
+  driver.catch(() => {});
   const session = await withLimit(driver.getSession(), NEW_SESSION_LIMIT_MS, 'New Session');
   return { driver, session };
 }
@@ -100,10 +103,25 @@ async function driveApp(driver) {
   check(/^kestu:\/\/localhost(\/|$)|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
 }
 
+const MODES = ['app', 'host', 'refused'];
+
+async function expectRefused(server, binary, browserName) {
+  let created;
+  try {
+    created = await newSession(server, binary, browserName);
+  } catch (error) {
+    check(error.name === 'SessionNotCreatedError', `New Session failed otherwise than refused: ${error.name}: ${error.message}`);
+    return;
+  }
+  await withLimit(created.driver.quit(), 30000, 'Delete Session').catch(() => {});
+  fail('a program without automation gave the driver a session');
+}
+
 async function main() {
   const [server, driverPid, binary, browserName, version, mode] = process.argv.slice(2);
-  if (!server || !/^\d+$/.test(driverPid || '') || !binary || !browserName || !version || !['app', 'host'].includes(mode))
-    fail('usage: drive.js <driver url> <driver pid> <binary> <name> <version> app|host');
+  if (!server || !/^\d+$/.test(driverPid || '') || !binary || !browserName || !version || !MODES.includes(mode))
+    fail('usage: drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused');
+  if (mode === 'refused') return expectRefused(server, binary, browserName);
   const { driver, session } = await newSession(server, binary, browserName);
   try {
     const name = session.getCapability('browserName');
