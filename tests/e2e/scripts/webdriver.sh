@@ -25,7 +25,7 @@ stop_driver() {
   wait "$driver_pid" 2>/dev/null
   driver_pid=
 }
-trap stop_driver EXIT
+trap 'stop_driver; rm -rf "$HOME"' EXIT
 
 free_port() {
   node -e "const s = require('net').createServer();

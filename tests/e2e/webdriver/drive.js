@@ -3,9 +3,10 @@
 //   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused
 // The session must name the program by its product name and version.
 // "refused" is a program started without automation: New Session must be refused.
-// "app" is the real client (its pages are not reachable in tests): a session, its URL, quit.
-// "host" is the scenario host with webdriver.html: the whole round of commands, then the
-// driver closes the window, which must end the program before the session is deleted.
+// "app" is the real client (its pages are not reachable in tests): a session, its URL, and
+// Close Window, which must end the program while the session is still there; then quit.
+// "host" is the scenario host with webdriver.html: the whole round of commands, then quit
+// with the program still running.
 // The last line is PASS, or FAIL: <reason> with a non-zero status.
 const { execFileSync } = require('child_process');
 const { Builder, By } = require('selenium-webdriver');
@@ -130,7 +131,7 @@ async function main() {
     const reported = session.getCapability('browserVersion');
     check(reported === version || reported === version.replace(/\.0$/, ''), `the session names version "${reported}"`);
     await (mode === 'host' ? driveHost(driver) : driveApp(driver));
-    if (mode === 'host') await closeWindow(driver, driverPid);
+    if (mode === 'app') await closeWindow(driver, driverPid);
   } catch (error) {
     await withLimit(driver.quit(), 30000, 'Delete Session').catch(() => {});
     throw error;
