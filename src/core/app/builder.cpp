@@ -130,9 +130,17 @@ Result<App> Builder::build(Context context) && {
 
   // 5. No menu builder in this framework build yet.
 
+  // Initialised plugins hold handles on the manager, which holds them: a build that fails from
+  // here on empties the store, or the whole application would outlive the error it returns.
+  auto abandon = [&manager](Error error) -> Result<App> {
+    std::lock_guard lock(manager->plugins_mutex);
+    manager->plugins.plugins().clear();
+    return std::unexpected(std::move(error));
+  };
+
   // 6. The core plugins, each initialised at registration.
   for (auto& plugin : core_plugins())
-    if (auto r = handle.plugin(std::move(plugin)); !r) return std::unexpected(r.error());
+    if (auto r = handle.plugin(std::move(plugin)); !r) return abandon(r.error());
 
   // 7. The framework's own states; a type already managed keeps its value.
   (void)manager->state.emplace<Env>(read_env());
@@ -141,13 +149,13 @@ Result<App> Builder::build(Context context) && {
   (void)manager->state.emplace<ChannelDataIpcQueue>();
 
   // 8. The channel plugin, which carries large answers to pages.
-  if (auto r = handle.plugin(channel_plugin()); !r) return std::unexpected(r.error());
+  if (auto r = handle.plugin(channel_plugin()); !r) return abandon(r.error());
 
   // 9. The initialisation pass over every plugin, in store order.
   {
     std::lock_guard lock(manager->plugins_mutex);
     for (auto& plugin : manager->plugins.plugins())
-      if (auto r = initialize_plugin(*plugin, handle, manager->config().plugins); !r) return std::unexpected(r.error());
+      if (auto r = initialize_plugin(*plugin, handle, manager->config().plugins); !r) return abandon(r.error());
   }
 
   // 10.
