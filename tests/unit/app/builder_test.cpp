@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/test_runtime.hpp"
+#include "app/app_support.hpp"
 #include "core/app/builder.hpp"
 #include "core/scripts/template.hpp"
 #include "util/z85.hpp"
@@ -14,12 +14,24 @@ namespace {
 constexpr std::string_view kZ85Alphabet =
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
 
-runtime::RuntimeFactory stand_in(std::shared_ptr<testing::TestRuntime>& out) {
-  return [&out](const runtime::InitArgs&) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {
-    out = testing::TestRuntime::create();
-    return out;
-  };
-}
+// A build over a fresh stand-in runtime, released when the test is done with it.
+struct Built {
+  Built(Builder builder, Context context) {
+    builder.runtime([this](const runtime::InitArgs&) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {
+      rt = testing::TestRuntime::create();
+      return rt;
+    });
+    app = std::move(builder).build(std::move(context));
+  }
+  Built(const Built&) = delete;
+  Built& operator=(const Built&) = delete;
+  ~Built() {
+    if (app) testing::release(app->handle(), *rt);
+  }
+
+  std::shared_ptr<testing::TestRuntime> rt;
+  Result<App> app = fail(ErrorKind::UnknownPath);
+};
 
 std::unique_ptr<Plugin> counting_plugin(std::string name, int& setups,
                                         std::optional<std::string> failure = std::nullopt) {
@@ -48,10 +60,10 @@ TEST(BuilderDefault, FreshZ85InvokeKey) {
 }
 
 TEST(BuilderBuild, InvokeScriptIsRenderedWithTheKey) {
-  std::shared_ptr<testing::TestRuntime> rt;
   Builder builder = Builder::make_default();
   const std::string key = builder.invoke_key();
-  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  Built built(std::move(builder), Context{});
+  auto& app = built.app;
   ASSERT_TRUE(app) << app.error().message();
   const AppManager& manager = app->handle().manager();
 
@@ -68,11 +80,11 @@ TEST(BuilderBuild, InvokeScriptIsRenderedWithTheKey) {
 }
 
 TEST(BuilderBuild, PluginOrderAndInitialisation) {
-  std::shared_ptr<testing::TestRuntime> rt;
   int opener_setups = 0;
   Builder builder = Builder::make_default();
   builder.plugin(counting_plugin("opener", opener_setups));
-  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  Built built(std::move(builder), Context{});
+  auto& app = built.app;
   ASSERT_TRUE(app) << app.error().message();
 
   std::vector<std::string> order;
@@ -84,11 +96,11 @@ TEST(BuilderBuild, PluginOrderAndInitialisation) {
 }
 
 TEST(BuilderBuild, PluginFailureEndsTheBuild) {
-  std::shared_ptr<testing::TestRuntime> rt;
   int setups = 0;
   Builder builder = Builder::make_default();
   builder.plugin(counting_plugin("opener", setups, "no desktop"));
-  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  Built built(std::move(builder), Context{});
+  auto& app = built.app;
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message(), "failed to initialize plugin `opener`: no desktop");
 }
@@ -116,7 +128,9 @@ TEST(BuilderBuild, RuntimeSettingsFromTheConfiguration) {
     context.config.identifier = "com.quenfo.tovra";
     context.config.app.enable_gtk_app_id = app_id;
     Builder builder = Builder::make_default();
-    ASSERT_TRUE(std::move(builder.runtime(factory)).build(std::move(context)));
+    auto app = std::move(builder.runtime(factory)).build(std::move(context));
+    ASSERT_TRUE(app);
+    testing::release(app->handle(), static_cast<testing::TestRuntime&>(*app->handle().runtime_handle().context()));
   }
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].application_id, std::nullopt);
@@ -125,10 +139,10 @@ TEST(BuilderBuild, RuntimeSettingsFromTheConfiguration) {
 }
 
 TEST(BuilderBuild, FrameworkStatesDoNotReplaceTheApplicationsOwn) {
-  std::shared_ptr<testing::TestRuntime> rt;
   Builder builder = Builder::make_default();
   builder.manage(std::make_shared<Env>(Env{{"mine"}, std::nullopt, std::nullopt}));
-  auto app = std::move(builder.runtime(stand_in(rt))).build(Context{});
+  Built built(std::move(builder), Context{});
+  auto& app = built.app;
   ASSERT_TRUE(app) << app.error().message();
   const StateManager& state = app->handle().manager().state;
   ASSERT_NE(state.try_get<Env>(), nullptr);
@@ -139,7 +153,6 @@ TEST(BuilderBuild, FrameworkStatesDoNotReplaceTheApplicationsOwn) {
 TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails);
-    std::shared_ptr<testing::TestRuntime> rt;
     int calls = 0;
     Builder builder = Builder::make_default();
     builder.setup([&](App&) -> std::expected<void, std::string> {
@@ -152,7 +165,9 @@ TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
     hidden.label = "later";
     hidden.create = false;
     context.config.app.windows.push_back(hidden);
-    auto app = std::move(builder.runtime(stand_in(rt))).build(std::move(context));
+    Built built(std::move(builder), std::move(context));
+    auto& app = built.app;
+    auto& rt = built.rt;
     ASSERT_TRUE(app) << app.error().message();
 
     auto first = app->setup();
@@ -169,7 +184,6 @@ TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
 }
 
 TEST(AppSetup, CreatesTheConfiguredWindowsWithTheirWebviews) {
-  std::shared_ptr<testing::TestRuntime> rt;
   Context context;
   context.config.identifier = "com.quenfo.tovra";
   WindowConfig main;
@@ -180,7 +194,9 @@ TEST(AppSetup, CreatesTheConfiguredWindowsWithTheirWebviews) {
   later.label = "later";
   later.create = false;
   context.config.app.windows = {main, later};
-  auto app = std::move(Builder::make_default().runtime(stand_in(rt))).build(std::move(context));
+  Built built(Builder::make_default(), std::move(context));
+  auto& app = built.app;
+  auto& rt = built.rt;
   ASSERT_TRUE(app) << app.error().message();
 
   auto r = app->setup();
