@@ -1,0 +1,196 @@
+#include "core/channel/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "../dispatch/support.hpp"
+#include "core/channel/fetch.hpp"
+
+namespace {
+
+using kestu::Channel;
+using kestu::ChannelDataIpcQueue;
+using kestu::ipc::InvokeResponseBody;
+
+struct Sink {
+  std::vector<std::string> scripts;
+  kestu::EvaluateScriptFn fn() {
+    return [this](std::string s) -> kestu::Result<> {
+      scripts.push_back(std::move(s));
+      return {};
+    };
+  }
+};
+
+// A JSON string literal whose serialised text is exactly `size` bytes.
+InvokeResponseBody json_of_size(std::size_t size) { return InvokeResponseBody::json('"' + std::string(size - 2, 'a') + '"'); }
+InvokeResponseBody bytes_of_size(std::size_t size) { return InvokeResponseBody::raw(kestu::ipc::Bytes(size, 7)); }
+
+struct ThresholdCase {
+  const char* name;
+  InvokeResponseBody body;
+  bool parked;
+};
+
+class Thresholds : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(Thresholds, BothChannelKindsParkAtTheSameSizes) {
+  const auto& c = GetParam();
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  Sink callback_sink, page_sink;
+  ASSERT_TRUE(Channel::callback_channel(5, queue, callback_sink.fn()).send(c.body));
+  {
+    auto page = Channel::page_channel(6, queue, page_sink.fn());
+    ASSERT_TRUE(page.send(c.body));
+  }
+  ASSERT_EQ(callback_sink.scripts.size(), 1U);
+  ASSERT_EQ(page_sink.scripts.size(), 2U);  // the message, then the end marker
+  EXPECT_EQ(queue->size(), c.parked ? 2U : 0U);
+  const std::string fetch = "window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, { headers: { 'Kestu-Channel-Id': '";
+  EXPECT_EQ(callback_sink.scripts[0].starts_with(fetch), c.parked);
+  EXPECT_EQ(page_sink.scripts[0].starts_with(fetch), c.parked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Thresholds,
+                         testing::Values(ThresholdCase{"json_8191_inline", json_of_size(8191), false},
+                                         ThresholdCase{"json_8192_parked", json_of_size(8192), true},
+                                         ThresholdCase{"bytes_1023_inline", bytes_of_size(1023), false},
+                                         ThresholdCase{"bytes_1024_parked", bytes_of_size(1024), true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CallbackChannel, ScriptsForEachForm) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  Sink sink;
+  auto channel = Channel::callback_channel(9, queue, sink.fn());
+  ASSERT_TRUE(channel.send(InvokeResponseBody::json(R"({"a":1})")));
+  ASSERT_TRUE(channel.send(InvokeResponseBody::raw({1, 2})));
+  ASSERT_TRUE(channel.send(json_of_size(9000)));
+  ASSERT_EQ(sink.scripts.size(), 3U);
+  EXPECT_EQ(sink.scripts[0], R"(window.__KESTU_INTERNALS__.runCallback(9, {"a":1}))");
+  EXPECT_EQ(sink.scripts[1], "window.__KESTU_INTERNALS__.runCallback(9, new Uint8Array([1,2]).buffer)");
+  const auto parked_id = sink.scripts[2].substr(sink.scripts[2].find("'Kestu-Channel-Id': '") + 21);
+  const std::uint32_t id = std::stoul(parked_id);
+  EXPECT_EQ(sink.scripts[2],
+            fmt::format("window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, {{ headers: {{ "
+                        "'Kestu-Channel-Id': '{}' }} }}).then((response) => "
+                        "window.__KESTU_INTERNALS__.runCallback(9, response)).catch(console.error)",
+                        id));
+  EXPECT_EQ(queue->take(id), json_of_size(9000));
+}
+
+TEST(PageChannel, IndexedMessagesThenTheEndMarkerOnTheLastDrop) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  Sink sink;
+  {
+    auto channel = Channel::page_channel(4, queue, sink.fn());
+    const Channel copy = channel;  // NOLINT(performance-unnecessary-copy-initialization)
+    ASSERT_TRUE(channel.send(InvokeResponseBody::json("1")));
+    ASSERT_TRUE(copy.send(InvokeResponseBody::raw({3})));
+    ASSERT_TRUE(channel.send(json_of_size(8192)));
+    EXPECT_EQ(sink.scripts.size(), 3U);  // no end marker while a copy lives
+  }
+  ASSERT_EQ(sink.scripts.size(), 4U);
+  EXPECT_EQ(sink.scripts[0], "window.__KESTU_INTERNALS__.runCallback(4, { message: 1, index: 0 })");
+  EXPECT_EQ(sink.scripts[1], "window.__KESTU_INTERNALS__.runCallback(4, { message: new Uint8Array([3]).buffer, index: 1 })");
+  EXPECT_TRUE(sink.scripts[2].ends_with(
+      ".then((response) => window.__KESTU_INTERNALS__.runCallback(4, { message: response, index: 2 })).catch(console.error)"))
+      << sink.scripts[2];
+  EXPECT_EQ(sink.scripts[3], "window.__KESTU_INTERNALS__.runCallback(4, { end: true, index: 3 })");
+}
+
+TEST(PageChannel, InterceptorTakesMessagesFirstAndIndexesStillAdvance) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  Sink sink;
+  std::vector<std::uint32_t> offered;
+  {
+    auto channel = Channel::page_channel(4, queue, sink.fn(), [&](std::uint32_t index, const InvokeResponseBody&) {
+      offered.push_back(index);
+      return index == 0;
+    });
+    ASSERT_TRUE(channel.send(InvokeResponseBody::json("1")));
+    ASSERT_TRUE(channel.send(InvokeResponseBody::json("2")));
+  }
+  EXPECT_EQ(offered, (std::vector<std::uint32_t>{0, 1}));
+  ASSERT_EQ(sink.scripts.size(), 2U);
+  EXPECT_EQ(sink.scripts[0], "window.__KESTU_INTERNALS__.runCallback(4, { message: 2, index: 1 })");
+  EXPECT_EQ(sink.scripts[1], "window.__KESTU_INTERNALS__.runCallback(4, { end: true, index: 2 })");
+}
+
+TEST(ChannelSend, EvaluationFailureIsTheSendError) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  auto channel = Channel::callback_channel(1, queue, [](std::string) -> kestu::Result<> {
+    return kestu::fail(kestu::Error::other("webview gone"));
+  });
+  auto sent = channel.send(InvokeResponseBody::json("1"));
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().message(), "webview gone");
+}
+
+TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnce) {
+  ChannelDataIpcQueue queue;
+  const auto a = queue.park(InvokeResponseBody::json("1"));
+  const auto b = queue.park(InvokeResponseBody::raw({1}));
+  EXPECT_EQ(b, a + 1);
+
+  struct Case {
+    const char* name;
+    kestu::HttpHeaders headers;
+    std::optional<InvokeResponseBody> body;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no header", {}, std::nullopt, "missing channel id header"},
+      {"not a number", {{"Kestu-Channel-Id", "x"}}, std::nullopt, "missing channel id header"},
+      {"plus sign", {{"Kestu-Channel-Id", fmt::format("+{}", a)}}, InvokeResponseBody::json("1"), ""},
+      {"second fetch", {{"Kestu-Channel-Id", std::to_string(a)}}, std::nullopt, "data not found"},
+      {"bytes", {{"Kestu-Channel-Id", std::to_string(b)}}, InvokeResponseBody::raw({1}), ""},
+      {"never parked", {{"Kestu-Channel-Id", std::to_string(b + 100)}}, std::nullopt, "data not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = kestu::fetch_channel_data(queue, c.headers);
+    if (c.body) {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(*got, *c.body);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), c.error);
+    }
+  }
+  EXPECT_EQ(queue.size(), 0U);
+}
+
+TEST(ChannelArgument, TextFormOfThePageChannel) {
+  kestu::testing::TestApp app;
+  struct Case {
+    nlohmann::json value;
+    bool ok;
+  };
+  const std::vector<Case> cases = {{"__CHANNEL__:12", true},
+                                   {"__CHANNEL__:", false},
+                                   {"CHANNEL__:12", false},
+                                   {"__CHANNEL__:-1", false},
+                                   {12, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    const kestu::ipc::InvokeBody payload(nlohmann::json{{"onEvent", c.value}});
+    const kestu::ipc::CommandArgs args("listen", payload);
+    auto channel = kestu::channel_argument(*app.manager, app.webview(), args, "onEvent");
+    ASSERT_EQ(channel.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(channel->id(), 12U);
+    } else if (c.value.is_string()) {
+      EXPECT_EQ(channel.error().message(),
+                fmt::format("invalid args `onEvent` for command `listen`: invalid channel value `{}`, expected a string "
+                            "in the `__CHANNEL__:ID` format",
+                            c.value.get<std::string>()));
+    }
+  }
+  // The accepted channel ended when it was dropped, through the web view's dispatcher.
+  const auto scripts = app.recorder->scripts();
+  ASSERT_EQ(scripts.size(), 1U);
+  EXPECT_EQ(scripts[0], "window.__KESTU_INTERNALS__.runCallback(12, { end: true, index: 0 })");
+}
+
+}  // namespace
