@@ -1,5 +1,6 @@
 // A host for WebKitWebDriver: one window "main" showing test://localhost/webdriver.html. It
 // checks nothing itself; the driver starts it, drives it and closes its window, which ends it.
+#include "core/config/package_info.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -11,6 +12,12 @@ int main() {
   main.url = WebviewUrl::custom_protocol("test://localhost/webdriver.html");
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  if (auto r = std::move(builder).run(e2e::test_context({main})); !r) e2e::fail(r.error().message());
+  auto context = e2e::test_context({main});
+  // A version with three distinct non-zero parts, so the session shows each in its place.
+  auto package = make_package_info("Kestu E2E", "2.5.7", "tests", "A WebDriver host", "kestu-e2e");
+  if (!package) e2e::fail("package info");
+  context.config.version = "2.5.7";
+  context.package_info = std::move(*package);
+  if (auto r = std::move(builder).run(std::move(context)); !r) e2e::fail(r.error().message());
   return 0;
 }

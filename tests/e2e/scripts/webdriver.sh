@@ -66,17 +66,17 @@ program_gone() {
 }
 
 drive() {
-  local name=$1 binary=$2 browser=$3 mode=$4 automation=$5 out
+  local name=$1 binary=$2 browser=$3 version=$4 mode=$5 automation=$6 out
   start_driver || fail "$name: WebKitWebDriver did not listen: $(cat "$log")"
-  out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" 0.1.0 "$mode" 2>&1)
+  out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" "$version" "$mode" 2>&1)
   echo "$out" | sed "s/^/$name: /"
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
   [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 10 s after the session ended"
   stop_driver
 }
 
-drive tovra "$TOVRA_RELEASE" Tovra app true
-drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" host true
+drive tovra "$TOVRA_RELEASE" Tovra 0.1.0 app true
+drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" 2.5.7 host true
 # Automation is on only for exactly "true".
-drive host-without-automation "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" refused TRUE
+drive host-without-automation "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" 2.5.7 refused TRUE
 echo PASS
