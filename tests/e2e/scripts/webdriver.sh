@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# WebKitWebDriver starts the program itself and drives it over a loopback port: the real
-# client (session, URL, quit) and the WebDriver scenario host (the whole round of commands).
+# WebKitWebDriver starts the program itself and is driven over a loopback port by
+# webdriver/drive.js: the real client (session, URL, Close Window, quit), the WebDriver
+# scenario host (the whole round of commands, quit), and the host once more with automation
+# not asked for, which must refuse the session. One driver per program, stopped after it.
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +58,7 @@ start_driver() {
   return 1
 }
 
-# The program must end by itself once the driver closed its window.
+# Once the session has ended the program must be gone (closed by itself or by the driver).
 program_gone() {
   for _ in $(seq 1 100); do
     [ -z "$(pgrep -P "$driver_pid")" ] && return 0
