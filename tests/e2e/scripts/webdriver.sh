@@ -15,6 +15,8 @@ if [ ! -d "$client/node_modules/selenium-webdriver" ]; then
     fail "selenium-webdriver is not installed and npm ci failed"
 fi
 
+# WebKitGTK 2.50 never answers a screenshot of a static page with the non-DMABUF renderer.
+unset WEBKIT_DISABLE_DMABUF_RENDERER
 export HOME=$(mktemp -d)
 log="$HOME/driver.log"
 

@@ -28,7 +28,11 @@ function check(condition, what) {
 function withLimit(promise, ms, what) {
   let timer;
   const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} did not answer within ${ms / 1000} s`)), ms);
+    timer = setTimeout(() => {
+      const error = new Error(`${what} did not answer within ${ms / 1000} s`);
+      error.verdict = true;
+      reject(error);
+    }, ms);
   });
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
@@ -75,7 +79,8 @@ async function driveHost(driver) {
   check(JSON.stringify(result) === JSON.stringify(['webdriver page', 1, 42]), `the script returned ${JSON.stringify(result)}`);
 
   const scale = await driver.executeScript('return window.devicePixelRatio;');
-  const shot = Buffer.from(await driver.takeScreenshot(), 'base64');
+  // A screenshot of a static page never answers when the non-DMABUF renderer is forced.
+  const shot = Buffer.from(await withLimit(driver.takeScreenshot(), 30000, 'Take Screenshot'), 'base64');
   const png = decodePng(shot);
   check(png.width > 0 && png.height > 0, 'the screenshot is empty');
   console.log(`page screenshot ${png.width}x${png.height} at scale ${scale}`);
