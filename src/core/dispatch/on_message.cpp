@@ -15,13 +15,18 @@ namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 
-const util::Url& app_url() {
-  static const util::Url url = *util::Url::parse(ipc::kDefaultAppUrl);
-  return url;
+// The configured frontend when it is a URL (a distribution directory is not), else the app
+// scheme's own address.
+util::Url app_url(const Config& config) {
+  static const util::Url fallback = *util::Url::parse(ipc::kDefaultAppUrl);
+  if (config.build.frontend_dist) {
+    if (auto url = util::Url::parse(*config.build.frontend_dist)) return *url;
+  }
+  return fallback;
 }
 
 CallerOrigin caller_origin(const AppManager& manager, const util::Url& page) {
-  const auto kind = ipc::origin_kind(page, app_url(), [&](std::string_view scheme) {
+  const auto kind = ipc::origin_kind(page, app_url(manager.config()), [&](std::string_view scheme) {
     return manager.uri_scheme_protocols.find(std::string(scheme)) != manager.uri_scheme_protocols.end();
   });
   return kind == ipc::OriginKind::Local ? CallerOrigin::local() : CallerOrigin::remote(page.to_string());

@@ -129,6 +129,21 @@ TEST(DispatchWithoutTable, LocalAppCommandsRunAndPluginCommandsAreRefused) {
   EXPECT_EQ(plugin.only_error(), "Command plugin:event|listen not allowed by ACL");
 }
 
+TEST(DispatchOrigin, AFrontendUrlMakesItsPagesLocalAndADirectoryDoesNot) {
+  for (const auto& [frontend, local] : std::vector<std::pair<std::string, bool>>{{"https://chat.example.com/", true},
+                                                                                {"../src", false}}) {
+    SCOPED_TRACE(frontend);
+    TestApp app(kestu::ResolvedTable{}, [&](kestu::Context& c) { c.config.build.frontend_dist = frontend; });
+    app.manager->invoke_handler = [](Invoke& invoke) {
+      (void)invoke.resolver.respond(kestu::Result<void>{});
+      return true;
+    };
+    Answers answers;
+    kestu::on_message(app.app(), app.webview(), request("greet", {}, kRemotePage), answers.responder());
+    EXPECT_EQ(answers.only_error().is_null(), local);
+  }
+}
+
 TEST(DispatchPlugin, ReceivesItsOwnCommandNameAndTheGrants) {
   TestApp app(table(false));
   Seen seen;

@@ -2,6 +2,7 @@
 // A stand-in application for dispatch tests: a manager with an optional access table, one
 // web view "main" in window "main" whose evaluated scripts are recorded, and responders that
 // record what they are called with.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,8 +77,10 @@ struct Answers {
 };
 
 struct TestApp {
-  explicit TestApp(std::optional<ResolvedTable> table = std::nullopt) {
+  explicit TestApp(std::optional<ResolvedTable> table = std::nullopt,
+                   const std::function<void(Context&)>& configure = {}) {
     Context context;
+    if (configure) configure(context);
     if (table) context.runtime_authority = std::make_shared<RuntimeAuthority>(std::map<std::string, acl::Manifest>{},
                                                                               std::move(*table));
     manager = std::make_shared<AppManager>(std::move(context));
