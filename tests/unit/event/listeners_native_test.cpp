@@ -84,13 +84,22 @@ TEST(NativeListeners, ListenFromAnotherThreadWhileBusy) {
   std::mutex mutex;
   std::condition_variable cv;
   bool listened = false;
+  bool delivering = false;
   int late_calls = 0;
 
   bus.listen("slow", EventTarget::any(), [&](const Event&) {
     std::unique_lock lock(mutex);
+    delivering = true;
+    cv.notify_all();
     cv.wait(lock, [&] { return listened; });
   });
   std::thread other([&] {
+    // Only once the emitter holds the table: had this listen taken it first, the emission
+    // queued meanwhile would be delivered from here, and the handler would wait on itself.
+    {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return delivering; });
+    }
     bus.listen("late", EventTarget::any(), [&](const Event&) { ++late_calls; });
     std::lock_guard lock(mutex);
     listened = true;
