@@ -2,6 +2,8 @@
 // store order, and the application callback last.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/app_support.hpp"
 #include "core/app/app.hpp"
 #include "core/manager/window_builder.hpp"
@@ -136,6 +138,46 @@ TEST_F(LifecycleTest, WindowCreationRegistersAndAnnounces) {
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().message(),
             "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+TEST_F(LifecycleTest, CreationFromAnotherThreadIsQueuedInOrder) {
+  std::thread::id hook_thread;
+  ASSERT_TRUE(app.handle.plugin(PluginBuilder("watcher")
+                                    .on_window_ready([&](const Window&) { hook_thread = std::this_thread::get_id(); })
+                                    .try_build()
+                                    .value()));
+  std::thread([&] {
+    auto window = WindowBuilder(app.handle, "main").build();
+    ASSERT_TRUE(window) << window.error().message();
+    // Returned before the native window exists; a request right after it still finds it.
+    ASSERT_TRUE(window->set_title("Later"));
+  }).join();
+  EXPECT_TRUE(app.runtime->windows.empty());
+  EXPECT_TRUE(app.manager->windows.contains("main"));
+
+  app.runtime->drain();
+  ASSERT_EQ(app.runtime->windows.size(), 1u);
+  EXPECT_EQ(app.runtime->windows.begin()->second.title, "Later");
+  EXPECT_EQ(hook_thread, std::this_thread::get_id());
+}
+
+TEST_F(LifecycleTest, WindowEventsReachTheApplicationListeners) {
+  std::vector<std::pair<std::string, std::size_t>> heard;
+  app.manager->window_event_listeners.push_back(
+      [&](const Window& w, const WindowEvent& e) { heard.emplace_back(w.label(), e.index()); });
+  const Window main = open("main");
+  app.runtime->drain();  // the routing listener is registered through the queue
+  auto& listeners = app.runtime->windows.at(main.dispatcher().window_id()).listeners;
+  ASSERT_EQ(listeners.size(), 1u);
+
+  runtime::window_event::CloseRequested close;
+  for (const WindowEvent& e : {WindowEvent{runtime::window_event::Focused{true}}, WindowEvent{close}})
+    for (auto& [id, listener] : listeners) listener(e);
+
+  using Heard = std::vector<std::pair<std::string, std::size_t>>;
+  EXPECT_EQ(heard, (Heard{{"main", 4}, {"main", 2}}));
+  // Without a page listening for the close request, nothing keeps the window open.
+  EXPECT_FALSE(close.signal.prevented());
 }
 
 }  // namespace
