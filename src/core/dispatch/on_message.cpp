@@ -80,7 +80,6 @@ bool extend_api(AppManager& manager, std::string_view plugin, Invoke& invoke) {
 void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest request,
                 ipc::InvokeResponder responder) {
   AppManager& manager = app.manager();
-  // Decided before the key check so that the scheme table is read the same way for every call.
   const CallerOrigin origin = caller_origin(manager, request.url);
   if (!ipc::check_invoke_key(request.invoke_key, manager.invoke_key)) return;
 
@@ -88,11 +87,14 @@ void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest
   const auto plugin_command = split_plugin_command(request.cmd);
   auto access = resolve(manager, request.cmd, webview, origin);
 
-  if (access_check_applies(request.cmd, plugin_command.has_value(), !origin.is_local, access.has_app_manifest) &&
-      !access.grants) {
+  const bool checked =
+      access_check_applies(request.cmd, plugin_command.has_value(), !origin.is_local, access.has_app_manifest);
+  if (checked && !access.grants) {
     (void)resolver.reject(command_not_allowed_message(request.cmd));
     return;
   }
+  // Grants travel with the call only when they were what let it through.
+  if (!checked) access.grants.reset();
 
   InvokeMessage message{app,
                         webview,

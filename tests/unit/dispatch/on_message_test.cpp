@@ -155,6 +155,20 @@ TEST(DispatchPlugin, ReceivesItsOwnCommandNameAndTheGrants) {
   EXPECT_TRUE(seen.had_access);
 }
 
+TEST(DispatchAccess, GrantsTravelOnlyWithCheckedCalls) {
+  for (const bool manifest : {false, true}) {
+    TestApp app(table(manifest));
+    std::optional<bool> had_access;
+    app.manager->invoke_handler = [&](Invoke& invoke) {
+      had_access = invoke.access.has_value();
+      return true;
+    };
+    Answers answers;
+    kestu::on_message(app.app(), app.webview(), request("greet"), answers.responder());
+    EXPECT_EQ(had_access, manifest);
+  }
+}
+
 TEST(DispatchInvokeKey, MismatchReleasesTheResponderUnanswered) {
   TestApp app;
   bool handler_ran = false;
