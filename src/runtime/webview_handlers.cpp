@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/runtime/placement.hpp"
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "util/url.hpp"
@@ -138,6 +139,20 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) noe
   post_drag(state, {DragDropEvent::Kind::Leave, {}, {}});
 }
 
+GdkWindowEdge gdk_edge(ResizeDirection d) {
+  switch (d) {
+    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
 gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) noexcept {
   if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
   GtkWidget* top = gtk_widget_get_toplevel(widget);
@@ -151,7 +166,7 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) noe
   gtk_window_get_size(window, &w, &h);
   const int border = 5 * gtk_widget_get_scale_factor(top);
   if (auto edge = resize_edge(event->x_root - wx, event->y_root - wy, w, h, border))
-    gtk_window_begin_resize_drag(window, *edge, 1, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+    gtk_window_begin_resize_drag(window, gdk_edge(*edge), 1, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
                                  event->time);
   return FALSE;  // the page sees the press too
 }
@@ -168,20 +183,6 @@ gboolean on_touch(GtkWidget* widget, GdkEventTouch* event, gpointer data) noexce
 }
 
 }  // namespace
-
-std::optional<GdkWindowEdge> resize_edge(double x, double y, int w, int h, int border) {
-  const bool left = x < border, right = x >= w - border, top = y < border, bottom = y >= h - border;
-  if ((left && right) || (top && bottom)) return std::nullopt;
-  if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
-  if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
-  if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
-  if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
-  if (left) return GDK_WINDOW_EDGE_WEST;
-  if (right) return GDK_WINDOW_EDGE_EAST;
-  if (top) return GDK_WINDOW_EDGE_NORTH;
-  if (bottom) return GDK_WINDOW_EDGE_SOUTH;
-  return std::nullopt;
-}
 
 void connect_webview_handlers(WebKitWebView* view, WebviewState& state) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);

@@ -13,8 +13,6 @@ void connect_webview_handlers(WebKitWebView* view, WebviewState& state);
 
 // Undecorated resizable windows are resized from a 5 x scale border of their web view.
 void connect_edge_resize(GtkWidget* widget);
-// The edge or corner a press at (x, y) in a w x h window starts a resize from, if any.
-[[nodiscard]] std::optional<GdkWindowEdge> resize_edge(double x, double y, int w, int h, int border);
 
 // Downloads of a new context, and WebDriver's requests when automation is allowed on it.
 void connect_context_signals(DesktopRuntime& runtime, WebKitWebContext* context, bool automation);

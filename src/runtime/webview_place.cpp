@@ -42,16 +42,17 @@ void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& b
 std::optional<Rect> webview_bounds(const WebviewWrapper& webview) {
   if (!webview.inner) return std::nullopt;
   GtkWidget* widget = GTK_WIDGET(webview.inner.get());
+  int w = -1, h = -1;
+  gtk_widget_get_size_request(widget, &w, &h);
+  if (w >= 0 && h >= 0) {
+    // A placed web view: the placement is the truth, even before GTK has laid it out.
+    return Rect{Position{LogicalPosition{double(gtk_widget_get_margin_start(widget)),
+                                         double(gtk_widget_get_margin_top(widget))}},
+                Size{LogicalSize{double(w), double(h)}}};
+  }
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
-  int x = a.x, y = a.y, w = a.width, h = a.height;
-  // Before the first allocation the requested placement is the truth.
-  if (w <= 1 && h <= 1) {
-    x = gtk_widget_get_margin_start(widget);
-    y = gtk_widget_get_margin_top(widget);
-    gtk_widget_get_size_request(widget, &w, &h);
-  }
-  return Rect{Position{LogicalPosition{double(x), double(y)}}, Size{LogicalSize{double(w), double(h)}}};
+  return Rect{Position{LogicalPosition{double(a.x), double(a.y)}}, Size{LogicalSize{double(a.width), double(a.height)}}};
 }
 
 void set_auto_resize(WindowWrapper& window, WebviewWrapper& webview, bool on) {

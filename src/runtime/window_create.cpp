@@ -4,6 +4,7 @@
 
 #include "core/runtime/placement.hpp"
 #include "runtime/log.hpp"
+#include "runtime/window_geometry.hpp"
 #include "runtime/window_signals.hpp"
 
 namespace kestu::runtime {
@@ -33,22 +34,6 @@ GdkMonitor* monitor_for(const WindowAttributes& attrs) {
   return nullptr;
 }
 
-void apply_size_limits(GtkWindow* window, const WindowAttributes& a) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (a.min_width || a.min_height) {
-    geometry.min_width = static_cast<int>(a.min_width.value_or(0));
-    geometry.min_height = static_cast<int>(a.min_height.value_or(0));
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (a.max_width || a.max_height) {
-    geometry.max_width = static_cast<int>(a.max_width.value_or(G_MAXINT16));
-    geometry.max_height = static_cast<int>(a.max_height.value_or(G_MAXINT16));
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-}
-
 GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
@@ -64,7 +49,7 @@ PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window) {
   int w = 0, h = 0;
   gtk_window_get_size(window.inner.get(), &w, &h);
   const int s = gtk_widget_get_scale_factor(GTK_WIDGET(window.inner.get()));
-  return {static_cast<std::uint32_t>(std::max(0, w * s)), static_cast<std::uint32_t>(std::max(0, h * s))};
+  return {clamp_round<std::uint32_t>(double(w) * s), clamp_round<std::uint32_t>(double(h) * s)};
 }
 
 
@@ -107,7 +92,8 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
   } else {
     gtk_window_set_default_size(window, 800, 600);
   }
-  apply_size_limits(window, a);
+  // Through the store of limits that later size requests also read, so none is lost.
+  apply_size_limits(window, SizeLimits{a.min_width, a.min_height, a.max_width, a.max_height});
   if (a.position)
     gtk_window_move(window, static_cast<int>(std::lround(a.position->x)), static_cast<int>(std::lround(a.position->y)));
   gtk_window_set_resizable(window, a.resizable);
@@ -128,7 +114,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, visual);
     gtk_widget_set_app_paintable(widget, TRUE);
   }
-  if (a.icon) {
+  if (a.icon && a.icon->rgba.size() == std::size_t{a.icon->width} * a.icon->height * 4) {
     if (GdkPixbuf* pixbuf = pixbuf_from_icon(*a.icon)) {
       gtk_window_set_icon(window, pixbuf);
       g_object_unref(pixbuf);

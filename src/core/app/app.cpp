@@ -97,8 +97,11 @@ void on_event_loop_event(const AppHandle& app, const RunEvent& event, const RunC
   if (callback) callback(app, event);
 }
 
-void cleanup_before_exit(const AppHandle&) {
-  // Resource tables join here: the application's, then each window's, then each web view's.
+void cleanup_before_exit(const AppHandle& app) {
+  AppManager& manager = app.manager();
+  manager.resources->clear();
+  for (const auto& window : manager.windows.snapshot()) window.resources().clear();
+  for (const auto& webview : manager.webviews.snapshot()) webview.resources().clear();
 }
 
 }  // namespace kestu

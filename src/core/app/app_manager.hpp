@@ -9,6 +9,8 @@
 #include "core/app/context.hpp"
 #include "core/app/plugin.hpp"
 #include "core/app/state.hpp"
+#include "core/event/listeners.hpp"
+#include "core/resources/resource_table.hpp"
 #include "core/runtime/pending_webview.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
@@ -51,7 +53,7 @@ class WebviewRegistry {
 
 class AppManager {
  public:
-  explicit AppManager(Context context) : context_(std::move(context)) {}
+  explicit AppManager(Context context);
 
   [[nodiscard]] const Config& config() const { return context_.config; }
   [[nodiscard]] const PackageInfo& package_info() const { return context_.package_info; }
@@ -60,6 +62,10 @@ class AppManager {
   WindowRegistry windows;
   WebviewRegistry webviews;
   StateManager state;
+  // The event bus; pages are reached through the web views registered now.
+  Listeners listeners;
+  // Resources handed to pages that belong to no window or web view.
+  std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
 
   // Held while hooks run and while a plugin's handler runs its synchronous part.
   std::recursive_mutex plugins_mutex;

@@ -1,6 +1,11 @@
 #include "core/app/app_manager.hpp"
 
+#include "core/event/webview_endpoints.hpp"
+
 namespace kestu {
+
+AppManager::AppManager(Context context)
+    : listeners([this] { return page_endpoints(webviews.snapshot()); }), context_(std::move(context)) {}
 
 std::optional<Window> WindowRegistry::get(const std::string& label) const {
   std::lock_guard lock(mutex_);

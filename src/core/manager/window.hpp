@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/app_handle.hpp"
+#include "core/resources/resource_table.hpp"
 #include "core/runtime/dispatcher.hpp"
 
 namespace kestu {
@@ -12,11 +13,16 @@ namespace kestu {
 class Window {
  public:
   Window(std::string label, runtime::DesktopWindowDispatcher dispatcher, AppHandle app)
-      : label_(std::move(label)), dispatcher_(std::move(dispatcher)), app_(std::move(app)) {}
+      : label_(std::move(label)),
+        dispatcher_(std::move(dispatcher)),
+        app_(std::move(app)),
+        resources_(std::make_shared<ResourceTable>()) {}
 
   [[nodiscard]] const std::string& label() const { return label_; }
   [[nodiscard]] const runtime::DesktopWindowDispatcher& dispatcher() const { return dispatcher_; }
   [[nodiscard]] const AppHandle& app_handle() const { return app_; }
+  // Resources handed to pages that belong to this window; shared by every copy of the handle.
+  [[nodiscard]] ResourceTable& resources() const { return *resources_; }
 
   // The web views whose window is this window.
   [[nodiscard]] std::vector<Webview> webviews() const;
@@ -33,6 +39,7 @@ class Window {
   std::string label_;
   runtime::DesktopWindowDispatcher dispatcher_;
   AppHandle app_;
+  std::shared_ptr<ResourceTable> resources_;
 };
 
 }  // namespace kestu

@@ -1,6 +1,7 @@
 #include "core/manager/window_attach.hpp"
 
 #include "core/app/app_manager.hpp"
+#include "core/event/window_events.hpp"
 
 namespace kestu {
 
@@ -17,7 +18,9 @@ Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending) {
 }
 
 void on_window_event(const Window& window, const WindowEvent& event) {
-  // Emission to pages joins here with the event bus.
+  AppManager& manager = window.app_handle().manager();
+  // An emission that fails (a path that is not UTF-8) is dropped; the native listeners still hear it.
+  (void)emit_window_event(manager.listeners, window.label(), window.is_webview_window(), event);
   for (const auto& listener : window.app_handle().manager().window_event_listeners) listener(window, event);
 }
 
@@ -38,12 +41,17 @@ Webview attach_webview(const AppHandle& app, const Window& window, const runtime
   (void)app.run_on_main_thread([webview, app] {
     AppManager& manager = app.manager();
     if (manager.on_webview_created) (*manager.on_webview_created)(webview);
-    std::lock_guard lock(manager.plugins_mutex);
-    for (auto& plugin : manager.plugins.plugins()) plugin->webview_created(webview);
+    {
+      std::lock_guard lock(manager.plugins_mutex);
+      for (auto& plugin : manager.plugins.plugins()) plugin->webview_created(webview);
+    }
+    (void)manager.listeners.emit("kestu://webview-created", nlohmann::json{{"label", webview.label()}});
   });
   return webview;
 }
 
-void emit_window_created(const AppHandle&, const Window&) {}
+void emit_window_created(const AppHandle& app, const Window& window) {
+  (void)app.run_on_main_thread([app, label = window.label()] { (void)kestu::emit_window_created(app.manager().listeners, label); });
+}
 
 }  // namespace kestu

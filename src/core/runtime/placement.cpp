@@ -37,4 +37,18 @@ PhysicalPosition<std::int32_t> calculate_window_center_position(PhysicalSize<std
   return {static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)};
 }
 
+std::optional<ResizeDirection> resize_edge(double x, double y, int w, int h, int border) {
+  const bool left = x < border, right = x >= w - border, top = y < border, bottom = y >= h - border;
+  if ((left && right) || (top && bottom)) return std::nullopt;
+  if (top && left) return ResizeDirection::NorthWest;
+  if (top && right) return ResizeDirection::NorthEast;
+  if (bottom && left) return ResizeDirection::SouthWest;
+  if (bottom && right) return ResizeDirection::SouthEast;
+  if (left) return ResizeDirection::West;
+  if (right) return ResizeDirection::East;
+  if (top) return ResizeDirection::North;
+  if (bottom) return ResizeDirection::South;
+  return std::nullopt;
+}
+
 }  // namespace kestu::runtime

@@ -27,4 +27,8 @@ struct LogicalWorkArea {
                                                                               const LogicalWorkArea& work_area,
                                                                               int scale);
 
+// The edge or corner a press at (x, y) in a window of w x h starts a resize from, within
+// `border` pixels of the window's edge; none in the middle (or in a window too small to tell).
+[[nodiscard]] std::optional<ResizeDirection> resize_edge(double x, double y, int w, int h, int border);
+
 }  // namespace kestu::runtime
