@@ -1,5 +1,6 @@
 #include "core/app/builder.hpp"
 #include "core/channel/fetch.hpp"
+#include "core/commands/core_commands.hpp"
 #include "util/log.hpp"
 
 namespace kestu {
@@ -14,10 +15,17 @@ std::unique_ptr<Plugin> named_plugin(std::string name) {
 
 }  // namespace
 
+// The command sets still to come are plugins without commands, so the order stays fixed.
 std::vector<std::unique_ptr<Plugin>> core_plugins() {
   std::vector<std::unique_ptr<Plugin>> out;
-  for (const char* name : {"path", "event", "window", "webview", "app", "resources", "image", "menu"})
-    out.push_back(named_plugin(name));
+  out.push_back(named_plugin("path"));
+  out.push_back(commands::event_plugin());
+  out.push_back(named_plugin("window"));
+  out.push_back(named_plugin("webview"));
+  out.push_back(named_plugin("app"));
+  out.push_back(commands::resources_plugin());
+  out.push_back(commands::image_plugin());
+  out.push_back(named_plugin("menu"));
   return out;
 }
 

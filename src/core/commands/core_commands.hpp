@@ -1,0 +1,16 @@
+#pragma once
+// The framework's own plugins whose commands need no native work.
+#include <memory>
+
+#include "core/app/plugin.hpp"
+
+namespace kestu::commands {
+
+// "event": listen, unlisten, emit, emit_to, and the page half of the bus.
+[[nodiscard]] std::unique_ptr<Plugin> event_plugin();
+// "image": new, from_bytes, from_path, rgba, size over the calling web view's resources.
+[[nodiscard]] std::unique_ptr<Plugin> image_plugin();
+// "resources": close.
+[[nodiscard]] std::unique_ptr<Plugin> resources_plugin();
+
+}  // namespace kestu::commands

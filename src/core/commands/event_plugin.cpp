@@ -1,0 +1,48 @@
+#include "core/commands/core_commands.hpp"
+#include "core/dispatch/command.hpp"
+#include "core/event/commands.hpp"
+#include "core/event/webview_endpoints.hpp"
+#include "core/scripts/scripts.hpp"
+#include "util/log.hpp"
+
+namespace kestu::commands {
+
+std::unique_ptr<Plugin> event_plugin() {
+  CommandSet set;
+  set.add(command("listen")
+              .arg<EventName>("event")
+              .arg<EventTarget>("target")
+              .arg<std::uint32_t>("handler")
+              .async([](const InvokeMessage& m, EventName event, EventTarget target, std::uint32_t handler) {
+                return event_plugin::listen(m.app.manager().listeners, page_endpoint(m.webview), event, target, handler);
+              }));
+  set.add(command("unlisten")
+              .arg<EventName>("event")
+              .arg<EventId>("eventId")
+              .async([](const InvokeMessage& m, EventName event, EventId id) {
+                return event_plugin::unlisten(m.app.manager().listeners, event, id);
+              }));
+  set.add(command("emit")
+              .arg<EventName>("event")
+              .arg<std::optional<nlohmann::json>>("payload")
+              .async([](const InvokeMessage& m, EventName event, std::optional<nlohmann::json> payload) {
+                return event_plugin::emit(m.app.manager().listeners, event, payload);
+              }));
+  set.add(command("emit_to")
+              .arg<EventTarget>("target")
+              .arg<EventName>("event")
+              .arg<std::optional<nlohmann::json>>("payload")
+              .async([](const InvokeMessage& m, EventTarget target, EventName event, std::optional<nlohmann::json> payload) {
+                return event_plugin::emit_to(m.app.manager().listeners, target, event, payload);
+              }));
+  auto script = scripts::render_event_plugin_script();
+  if (!script) util::fatal(util::kInternalFailure);
+  auto plugin = PluginBuilder(std::string(event_plugin::kPluginName))
+                    .invoke_handler(std::move(set).handler())
+                    .js_init_script(std::move(*script))
+                    .try_build();
+  if (!plugin) util::fatal("valid plugin");
+  return std::move(*plugin);
+}
+
+}  // namespace kestu::commands
