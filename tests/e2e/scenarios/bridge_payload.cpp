@@ -1,0 +1,270 @@
+// The page side of the bridge on a local page: how invoke encodes its payload (seen at an `ipc`
+// handler of the host's own), the page channel's ordering and end, the zoom keys with their
+// limits, and the app scheme's answer for an asset that does not exist.
+#include <fmt/format.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/app_manager.hpp"
+#include "core/scripts/scripts.hpp"
+#include "e2e_assets_bridge_pages.hpp"
+#include "harness/scenario.hpp"
+
+using namespace kestu;
+
+namespace {
+
+constexpr std::string_view kZoomCommand = "plugin:webview|set_webview_zoom";
+
+struct Seen {
+  std::string command;
+  std::string content_type;
+  std::vector<std::uint8_t> body;
+};
+
+std::mutex seen_mutex;
+std::vector<Seen> seen;
+// Kept for the whole run (never destroyed at static exit, after the loop is gone).
+const AppHandle* the_app = nullptr;
+
+std::string header(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& [key, value] : headers)
+    if (std::ranges::equal(key, name, [](char a, char b) { return std::tolower(a) == std::tolower(b); })) return value;
+  return {};
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+HttpResponse ok_response(std::string_view origin) {
+  HttpResponse response;
+  response.headers = {{"Access-Control-Allow-Origin", std::string(origin)},
+                      {"Access-Control-Expose-Headers", "Kestu-Response"},
+                      {"Kestu-Response", "ok"},
+                      {"Content-Type", "application/json"}};
+  response.body = {'n', 'u', 'l', 'l'};
+  return response;
+}
+
+// Every page-side call lands here first. The web-view command set has no zoom command in this
+// build, so the zoom call is carried out here on the web view itself; everything else is
+// answered ok without running anything.
+void recording_ipc(const std::string& label, HttpRequest request, UriSchemeResponder responder) {
+  if (request.method == "OPTIONS") {
+    HttpResponse preflight;
+    preflight.headers = {{"Access-Control-Allow-Origin", "*"},
+                         {"Access-Control-Allow-Headers", "*"},
+                         {"Access-Control-Allow-Methods", "*"}};
+    return responder.respond(std::move(preflight));
+  }
+  const auto slash = request.uri.find('/', request.uri.find("://") + 3);
+  Seen entry{percent_decoded(slash == std::string::npos ? "" : request.uri.substr(slash + 1)),
+             header(request.headers, "Content-Type"), request.body};
+  if (entry.command == kZoomCommand && the_app) {
+    const auto args = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    auto webview = the_app->get_webview(label);
+    if (webview && args.is_object() && args.contains("value") && args["value"].is_number())
+      (void)webview->dispatcher().set(runtime::vm::SetZoom{args["value"].get<double>()});
+  }
+  {
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(std::move(entry));
+  }
+  responder.respond(ok_response(header(request.headers, "Origin").empty() ? "*" : header(request.headers, "Origin")));
+}
+
+std::vector<Seen> seen_for(std::string_view command) {
+  std::lock_guard lock(seen_mutex);
+  std::vector<Seen> out;
+  for (const auto& s : seen)
+    if (s.command == command) out.push_back(s);
+  return out;
+}
+
+std::vector<double> zoom_values() {
+  std::vector<double> out;
+  for (const auto& s : seen_for(kZoomCommand)) {
+    const auto args = nlohmann::json::parse(s.body.begin(), s.body.end(), nullptr, false);
+    out.push_back(args.is_object() && args.value("value", nlohmann::json()).is_number() ? args["value"].get<double>()
+                                                                                         : std::nan(""));
+  }
+  return out;
+}
+
+double zoom_level(const Webview& webview) {
+  auto [tx, rx] = util::oneshot::channel<double>();
+  auto sender = std::make_shared<decltype(tx)>(std::move(tx));
+  (void)webview.dispatcher().set(runtime::vm::WithWebview{
+      [sender](void* view) { sender->send(webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view))); }});
+  return rx.recv().value_or(-1);
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+void payload_encoding(const Webview& main) {
+  (void)e2e::eval(main, R"(
+    const I = window.__KESTU_INTERNALS__;
+    I.invoke('payload_top', new Uint8Array([1, 2, 255]));
+    I.invoke('payload_nested', { data: new Uint8Array([1, 2, 255]), map: new Map([['k', 1]]),
+                                 buffer: new Uint8Array([7]).buffer });
+    1)");
+  e2e::wait_until([] { return !seen_for("payload_top").empty() && !seen_for("payload_nested").empty(); },
+                  "both payload calls at the ipc handler");
+  const Seen top = seen_for("payload_top").front();
+  e2e::check(top.content_type == "application/octet-stream" && top.body == std::vector<std::uint8_t>{1, 2, 255},
+             fmt::format("a top-level Uint8Array arrived as {} with {} bytes", top.content_type, top.body.size()));
+  const Seen nested = seen_for("payload_nested").front();
+  const auto body = nlohmann::json::parse(nested.body.begin(), nested.body.end(), nullptr, false);
+  e2e::check(nested.content_type == "application/json" &&
+                 body == nlohmann::json::parse(R"({"data": [1, 2, 255], "map": {"k": 1}, "buffer": [7]})"),
+             fmt::format("a nested Uint8Array arrived as {}: {}", nested.content_type,
+                         std::string(nested.body.begin(), nested.body.end())));
+}
+
+void page_channel(const Webview& main) {
+  const auto result = nlohmann::json::parse(e2e::eval(main, R"((function () {
+    const I = window.__KESTU_INTERNALS__;
+    const got = [];
+    const channel = new window.__KESTU__.core.Channel((m) => got.push([m, I.callbacks.has(channel.id)]));
+    const registered = I.callbacks.has(channel.id);
+    I.runCallback(channel.id, { index: 1, message: 'one' });
+    I.runCallback(channel.id, { index: 2, end: true });
+    const afterEnd = got.length;
+    I.runCallback(channel.id, { index: 0, message: 'zero' });
+    const warningsBefore = window.__warnings.length;
+    I.runCallback(channel.id, { index: 2, message: 'late' });
+    return { registered, afterEnd, got, gone: !I.callbacks.has(channel.id),
+             lateWarned: window.__warnings.length === warningsBefore + 1,
+             wire: JSON.stringify({ c: channel }) === JSON.stringify({ c: '__CHANNEL__:' + channel.id }) };
+  })())"));
+  e2e::check(result["registered"] == true && result["afterEnd"] == 0, "channel before its first message: " + result.dump());
+  // Both messages are handed over while the callback is still registered; it goes after "one".
+  e2e::check(result["got"] == nlohmann::json::parse(R"([["zero", true], ["one", true]])"),
+             "the channel handed over " + result["got"].dump());
+  e2e::check(result["gone"] == true, "the channel did not unregister after its end");
+  e2e::check(result["lateWarned"] == true, "a late message did not give one unknown-callback warning");
+  e2e::check(result["wire"] == true, "a channel does not serialise as __CHANNEL__:<id>");
+}
+
+void press(const Webview& main, std::string_view key, int times) {
+  (void)e2e::eval(main, fmt::format("for (let i = 0; i < {}; ++i) window.dispatchEvent(new KeyboardEvent('keydown', "
+                                    "{{ key: '{}', ctrlKey: true }})); 1",
+                                    times, key));
+}
+
+void wait_zoom_calls(std::size_t count) {
+  e2e::wait_until([count] { return zoom_values().size() >= count; }, fmt::format("{} zoom calls", count));
+}
+
+void zoom_hotkeys(const Webview& main) {
+  e2e::check(near(zoom_level(main), 1.0), "the page did not start at zoom 1");
+  press(main, "=", 1);
+  wait_zoom_calls(1);
+  press(main, "+", 1);
+  wait_zoom_calls(2);
+  press(main, "x", 1);  // not a zoom key
+  press(main, "=", 0);
+  auto values = zoom_values();
+  e2e::check(values.size() == 2 && near(values[0], 1.2) && near(values[1], 1.4),
+             fmt::format("two zoom-in presses sent {}", nlohmann::json(values).dump()));
+  e2e::wait_until([&] { return near(zoom_level(main), 1.4); }, "zoom level 1.4 in the web view");
+
+  // Far past the upper limit: nothing above 10 is sent, and a press at the limit still sends 10.
+  press(main, "=", 60);
+  wait_zoom_calls(62);
+  press(main, "=", 1);
+  wait_zoom_calls(63);
+  values = zoom_values();
+  e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
+                 near(values.back(), 10),
+             fmt::format("zoom-in presses sent {}", nlohmann::json(values).dump()));
+  e2e::wait_until([&] { return near(zoom_level(main), 10); }, "zoom level 10 in the web view");
+
+  press(main, "-", 60);
+  wait_zoom_calls(123);
+  press(main, "-", 1);
+  wait_zoom_calls(124);
+  values = zoom_values();
+  e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
+                 near(values.back(), 0.2),
+             fmt::format("zoom-out presses sent {}", nlohmann::json(values).dump()));
+  e2e::wait_until([&] { return near(zoom_level(main), 0.2); }, "zoom level 0.2 in the web view");
+
+  press(main, "0", 1);
+  wait_zoom_calls(125);
+  e2e::check(near(zoom_values().back(), 1), "Ctrl+0 did not reset to 1");
+  e2e::wait_until([&] { return near(zoom_level(main), 1); }, "zoom level 1 after the reset");
+}
+
+void missing_asset(const Webview& main) {
+  // This store has no index.html, so the last fallback fails too.
+  (void)e2e::eval(main, R"(
+    window.__missing = null;
+    fetch('kestu://localhost/nope.png').then(async (r) => { window.__missing = [r.status, r.headers.get('content-type'), await r.text()]; },
+                                            (e) => { window.__missing = String(e); });
+    1)");
+  e2e::wait_for_js(main, "window.__missing !== null", "the answer for a missing asset");
+  const auto missing = nlohmann::json::parse(e2e::eval(main, "window.__missing"));
+  e2e::check(missing == nlohmann::json::parse(R"([500, "text/plain", "asset not found: nope.png"])"),
+             "a missing asset answered " + missing.dump());
+}
+
+void scenario(const AppHandle& app) {
+  auto main = app.get_webview("main");
+  e2e::check(main.has_value(), "the main web view is registered");
+  e2e::wait_for_js(*main, "window.__pageReady === true", "the local page loaded");
+  e2e::check(e2e::eval(*main, "location.href") == "\"kestu://localhost/payload.html\"", "not on the local page");
+
+  payload_encoding(*main);
+  page_channel(*main);
+  zoom_hotkeys(*main);
+  missing_asset(*main);
+
+  (void)app.get_window("main")->destroy();
+}
+
+}  // namespace
+
+int main() {
+  e2e::start_watchdog(std::chrono::seconds(90));
+  static e2e::EventLog log;
+  WindowConfig main;
+  main.url = WebviewUrl::app("payload.html");
+  main.zoom_hotkeys_enabled = true;
+  auto ctx = e2e::test_context({main});
+  ctx.assets = std::shared_ptr<const EmbeddedAssets>(&e2e_assets::bridge_pages(), [](const EmbeddedAssets*) {});
+  ctx.config.app.with_global_api = true;
+  ctx.global_api_scripts = scripts::global_api_scripts();
+
+  auto builder = e2e::test_builder();
+  builder.register_uri_scheme_protocol("ipc", recording_ipc);
+  builder.plugin(std::move(*PluginBuilder("keep-app")
+                                .setup([](const AppHandle& app, const PluginApi&) -> std::expected<void, std::string> {
+                                  the_app = new AppHandle(app);
+                                  return {};
+                                })
+                                .try_build()));
+  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
+    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
+    if (std::holds_alternative<run_event::Exit>(event)) {
+      std::puts("PASS");
+      std::fflush(stdout);
+    }
+  }));
+  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+}

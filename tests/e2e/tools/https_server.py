@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""A loopback HTTPS server standing in for the Tovra service.
+
+Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs every request
+path to --log (one per line), and writes the body of a POST to /report into --report.
+"""
+import argparse
+import functools
+import http.server
+import os
+import ssl
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("dir", "cert", "key", "log", "report"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--port", type=int, required=True)
+    args = parser.parse_args()
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def note(self):
+            with open(args.log, "a", encoding="utf-8") as log:
+                log.write(f"{self.command} {self.path}\n")
+
+        def do_GET(self):
+            self.note()
+            super().do_GET()
+
+        def do_POST(self):
+            self.note()
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            if self.path == "/report":
+                # Written whole under another name first, so a reader never sees half of it.
+                with open(args.report + ".part", "wb") as out:
+                    out.write(body)
+                os.replace(args.report + ".part", args.report)
+            self.send_response(204)
+            self.end_headers()
+
+        def log_message(self, *_):
+            pass
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
