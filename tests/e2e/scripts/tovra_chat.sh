@@ -32,6 +32,20 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
+# Without the test CA the client must refuse the service: the handshake fails, no page loads.
+"$TOVRA_RELEASE_LOOPBACK" >untrusted.log 2>&1 &
+untrusted=$!
+pids+=($untrusted)
+for _ in $(seq 1 600); do
+  grep -q "^TLS-FAIL" requests.log 2>/dev/null && break
+  kill -0 $untrusted 2>/dev/null || fail "the client ended early: $(cat untrusted.log)"
+  sleep 0.1
+done
+grep -q "^TLS-FAIL" requests.log 2>/dev/null || fail "the client without the test CA never refused the service"
+kill $untrusted; wait $untrusted 2>/dev/null
+grep -q "^GET " requests.log && fail "a client without the test CA fetched: $(cat requests.log)"
+: >requests.log
+
 # The sanitizer runtime need not come first: the trust library is loaded ahead of it.
 KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \

@@ -2,7 +2,8 @@
 """A loopback HTTPS server standing in for the Tovra service.
 
 Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs every request
-path to --log (one per line), and writes the body of a POST to /report into --report.
+(method and path) and every failed TLS handshake to --log, one per line, and writes the body
+of a POST to /report into --report.
 """
 import argparse
 import functools
@@ -44,8 +45,20 @@ def main():
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+
+    class Server(http.server.ThreadingHTTPServer):
+        def get_request(self):
+            # The handshake happens here so that a client refusing the certificate is logged.
+            sock, addr = self.socket.accept()
+            try:
+                return context.wrap_socket(sock, server_side=True), addr
+            except (ssl.SSLError, OSError) as error:
+                with open(args.log, "a", encoding="utf-8") as log:
+                    log.write(f"TLS-FAIL {error}\n")
+                sock.close()
+                raise OSError("handshake failed") from error
+
+    server = Server(("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))
     server.serve_forever()
 
 
