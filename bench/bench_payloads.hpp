@@ -1,0 +1,18 @@
+#pragma once
+// The answers both programs give, built the same way so that only the transport differs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace bench {
+
+// The greet command's text.
+std::string greeting(const std::string& name);
+// 8 MiB of bytes, byte i being i % 251 (so a page can check any of them).
+const std::vector<std::uint8_t>& bytes_payload();
+// An array of integers 0, 1, 2, ... whose serialisation is 1 MiB or a little more.
+const nlohmann::json& json_payload();
+
+}  // namespace bench

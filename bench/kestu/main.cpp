@@ -1,0 +1,115 @@
+// The same work as bench_bare, through the framework: pages served from a custom scheme of
+// the application, calls through the real bridge and dispatch, events through the bus.
+//
+//   bench_kestu <pages-dir> <page> [query]
+//
+// The page runs the work and calls `done` with its results, printed as "RESULT <json>".
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "bench_payloads.hpp"
+#include "core/acl/authority.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/app/builder.hpp"
+#include "core/app/context.hpp"
+#include "core/dispatch/command.hpp"
+#include "core/scripts/scripts.hpp"
+#include "runtime/factory.hpp"
+#include "tovra/commands.hpp"
+
+using namespace kestu;
+using Json = nlohmann::json;
+
+namespace {
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "bench_kestu: %s\n", why.c_str());
+  std::_Exit(1);
+}
+
+UriSchemeHandler page_scheme(std::string dir) {
+  return [dir](const std::string&, HttpRequest request, UriSchemeResponder responder) {
+    HttpResponse response;
+    const auto path_start = request.uri.find('/', request.uri.find("://") + 3);
+    std::string path = path_start == std::string::npos ? "/" : request.uri.substr(path_start);
+    path = path.substr(0, path.find_first_of("?#"));
+    std::ifstream file(dir + path, std::ios::binary);
+    if (!file) {
+      response.status = 404;
+      return responder.respond(std::move(response));
+    }
+    response.body.assign(std::istreambuf_iterator<char>(file), {});
+    response.headers.emplace_back("Content-Type", path.ends_with(".js") ? "application/javascript" : "text/html");
+    responder.respond(std::move(response));
+  };
+}
+
+InvokeHandler handler() {
+  CommandSet extra;
+  extra.add(command("bytes").sync([] { return ipc::Bytes(bench::bytes_payload()); }));
+  extra.add(command("json").sync([] { return bench::json_payload(); }));
+  // Emitted from a task so that the main thread is free to deliver while the loop runs.
+  extra.add(command("emit_events").arg<int>("count").async([](const InvokeMessage& m, int count) -> Result<int> {
+    for (int i = 0; i < count; ++i) {
+      if (auto r = m.app.manager().listeners.emit("bench-event", Json(i)); !r) return std::unexpected(r.error());
+    }
+    return count;
+  }));
+  extra.add(command("done").arg<Json>("results").async([](const InvokeMessage& m, Json results) {
+    std::printf("RESULT %s\n", results.dump().c_str());
+    std::fflush(stdout);
+    if (auto window = m.app.get_window("main")) (void)window->destroy();
+  }));
+  return [extra = std::make_shared<CommandSet>(std::move(extra))](Invoke& invoke) {
+    return tovra::handle_command(invoke) || extra->handle(invoke);
+  };
+}
+
+// Application commands from a local page pass unchecked; the page's event listener is a
+// plugin command and needs its grant.
+std::shared_ptr<RuntimeAuthority> access_table() {
+  ResolvedTable table;
+  for (const char* cmd : {"plugin:event|listen", "plugin:event|unlisten"}) {
+    auto entry = ResolvedCommand::make(ExecutionContext::local(), {"main"}, {});
+    if (!entry) die(entry.error().message());
+    table.allowed_commands[cmd].push_back(std::move(*entry));
+  }
+  return std::make_shared<RuntimeAuthority>(std::map<std::string, acl::Manifest>{}, std::move(table));
+}
+
+Context bench_context(const std::string& url) {
+  Context ctx;
+  ctx.config.product_name = "Kestu Bench";
+  ctx.config.version = "0.1.0";
+  ctx.config.identifier = "com.kestu.bench";
+  WindowConfig main;
+  main.url = WebviewUrl::custom_protocol(url);
+  ctx.config.app.windows = {main};
+  ctx.config.app.with_global_api = true;
+  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.runtime_authority = access_table();
+  auto package = make_package_info("Kestu Bench", "0.1.0", "bench", "A benchmark host", "kestu-bench");
+  if (!package) die("package info");
+  ctx.package_info = std::move(*package);
+  return ctx;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) die("usage: bench_kestu <pages-dir> <page> [query]");
+  std::string url = fmt::format("bench://localhost/{}", argv[2]);
+  if (argc > 3) url += fmt::format("?{}", argv[3]);
+
+  auto builder = Builder::make_default();
+  builder.runtime(runtime::desktop_runtime());
+  builder.register_uri_scheme_protocol("bench", page_scheme(argv[1]));
+  builder.invoke_handler(handler());
+  if (auto r = std::move(builder).run(bench_context(url)); !r) die(r.error().message());
+}
