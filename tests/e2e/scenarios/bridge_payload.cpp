@@ -24,8 +24,10 @@ constexpr std::string_view kZoomCommand = "plugin:webview|set_webview_zoom";
 
 struct Seen {
   std::string command;
+  std::string raw_path;
   std::string content_type;
   std::vector<std::uint8_t> body;
+  HttpHeaders headers;
 };
 
 std::mutex seen_mutex;
@@ -35,7 +37,7 @@ const AppHandle* the_app = nullptr;
 
 std::string header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers)
-    if (std::ranges::equal(key, name, [](char a, char b) { return std::tolower(a) == std::tolower(b); })) return value;
+    if (std::ranges::equal(key, name, [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) return value;
   return {};
 }
 
@@ -76,8 +78,9 @@ void recording_ipc(const std::string& label, HttpRequest request, UriSchemeRespo
     return responder.respond(std::move(preflight));
   }
   const auto slash = request.uri.find('/', request.uri.find("://") + 3);
-  Seen entry{percent_decoded(slash == std::string::npos ? "" : request.uri.substr(slash + 1)),
-             header(request.headers, "Content-Type"), request.body};
+  const std::string raw_path = slash == std::string::npos ? "" : request.uri.substr(slash + 1);
+  Seen entry{percent_decoded(raw_path), raw_path, header(request.headers, "Content-Type"), request.body,
+             request.headers};
   if (entry.command == kZoomCommand && the_app) {
     const auto args = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
     auto webview = the_app->get_webview(label);
@@ -119,15 +122,29 @@ double zoom_level(const Webview& webview) {
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
-void payload_encoding(const Webview& main) {
+bool is_number(const std::string& text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void payload_encoding(const Webview& main, const std::string& invoke_key) {
   (void)e2e::eval(main, R"(
     const I = window.__KESTU_INTERNALS__;
     I.invoke('payload_top', new Uint8Array([1, 2, 255]));
+    I.invoke('plugin:event|listen', { event: 'x' }, { headers: { 'X-Page': 'yes' } });
     I.invoke('payload_nested', { data: new Uint8Array([1, 2, 255]), map: new Map([['k', 1]]),
                                  buffer: new Uint8Array([7]).buffer });
     1)");
-  e2e::wait_until([] { return !seen_for("payload_top").empty() && !seen_for("payload_nested").empty(); },
-                  "both payload calls at the ipc handler");
+  e2e::wait_until([] { return !seen_for("payload_top").empty() && !seen_for("payload_nested").empty() &&
+                              !seen_for("plugin:event|listen").empty(); },
+                  "the three calls at the ipc handler");
+  const Seen listen = seen_for("plugin:event|listen").front();
+  e2e::check(listen.raw_path == "plugin%3Aevent%7Clisten", "the command name travelled as " + listen.raw_path);
+  e2e::check(is_number(header(listen.headers, "Kestu-Callback")) && is_number(header(listen.headers, "Kestu-Error")) &&
+                 header(listen.headers, "Kestu-Callback") != header(listen.headers, "Kestu-Error") &&
+                 header(listen.headers, "Kestu-Invoke-Key") == invoke_key && header(listen.headers, "X-Page") == "yes",
+             fmt::format("call headers: callback {}, error {}, key matches {}, page header {}",
+                         header(listen.headers, "Kestu-Callback"), header(listen.headers, "Kestu-Error"),
+                         header(listen.headers, "Kestu-Invoke-Key") == invoke_key, header(listen.headers, "X-Page")));
   const Seen top = seen_for("payload_top").front();
   e2e::check(top.content_type == "application/octet-stream" && top.body == std::vector<std::uint8_t>{1, 2, 255},
              fmt::format("a top-level Uint8Array arrived as {} with {} bytes", top.content_type, top.body.size()));
@@ -233,7 +250,7 @@ void scenario(const AppHandle& app) {
   e2e::wait_for_js(*main, "window.__pageReady === true", "the local page loaded");
   e2e::check(e2e::eval(*main, "location.href") == "\"kestu://localhost/payload.html\"", "not on the local page");
 
-  payload_encoding(*main);
+  payload_encoding(*main, app.manager().invoke_key);
   page_channel(*main);
   zoom_hotkeys(*main);
   missing_asset(*main);
