@@ -18,12 +18,21 @@ const std::string kChatUrl = fmt::format("https://127.0.0.1:{}/chat.html", KESTU
 
 e2e::EventLog app_requests;  // URIs the app scheme was asked for
 e2e::EventLog navigations;   // navigations the web view attempted
+e2e::EventLog ipc_requests;  // calls the page made
 UriSchemeHandler framework_scheme;
 
 // Stands in front of the framework's own handler, so every request is seen before it is served.
 void counting_scheme(const std::string& label, HttpRequest request, UriSchemeResponder responder) {
   app_requests.add(request.uri);
   framework_scheme(label, std::move(request), std::move(responder));
+}
+
+// The start page needs no command; any call it makes is noted and refused.
+void noting_ipc(const std::string&, HttpRequest request, UriSchemeResponder responder) {
+  ipc_requests.add(request.method + " " + request.uri);
+  HttpResponse refused;
+  refused.status = 500;
+  responder.respond(std::move(refused));
 }
 
 void scenario(const AppHandle& app) {
@@ -41,6 +50,7 @@ void scenario(const AppHandle& app) {
   for (const auto& url : navigations.entries())
     e2e::check(url == kChatUrl || url == "kestu://localhost", "unexpected navigation to " + url);
 
+  e2e::check(ipc_requests.entries().empty(), "the start page made calls: " + ipc_requests.joined());
   const auto asked = app_requests.entries();
   e2e::check(asked == std::vector<std::string>{"kestu://localhost"},
              "the start page made other app-scheme requests: " + app_requests.joined());
@@ -79,6 +89,7 @@ int main() {
 
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("kestu", counting_scheme);
+  builder.register_uri_scheme_protocol("ipc", noting_ipc);
   builder.plugin(std::move(*PluginBuilder("start-page-watch")
                                 .setup([](const AppHandle& app, const PluginApi&) -> std::expected<void, std::string> {
                                   framework_scheme = app_scheme_handler(app, "kestu://localhost");
