@@ -77,6 +77,10 @@ drive() {
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
   [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 10 s after the session ended"
   stop_driver
+  # The program's standard error reaches the driver's, so sanitizer reports land in the log.
+  if grep -qE "ERROR: (Address|Thread|Leak)Sanitizer|runtime error:" "$log"; then
+    fail "$name: sanitizer report: $(grep -m1 -A8 -E "Sanitizer|runtime error:" "$log")"
+  fi
 }
 
 drive tovra "$TOVRA_RELEASE" Tovra 0.1.0 app true
