@@ -93,7 +93,9 @@ void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFuncti
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) {
-          log_error(error->message);
+          // A script run only for its effect may well end in a value WebKit cannot hand over.
+          const bool result_only = !done && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
+          if (!result_only) log_error(error->message);
           g_error_free(error);
           return;
         }

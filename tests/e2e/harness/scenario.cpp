@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <atomic>
 #include <fstream>
 #include <csignal>
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/acl/authority.hpp"
 #include "core/manager/webview.hpp"
 
 #include "runtime/factory.hpp"
@@ -90,20 +92,54 @@ void wait_until(const std::function<bool()>& condition, std::string_view what, s
 }
 
 std::string eval(const Webview& webview, const std::string& script) {
+  // The page evaluates the script itself and hands back JSON text, so any result (a promise,
+  // a function, an exception) comes back as an answer instead of a failed evaluation.
+  const std::string wrapped = fmt::format(
+      "(function(){{ try {{ const v = (0, eval)({}); const t = JSON.stringify(v === undefined ? null : v);"
+      " return t === undefined ? 'null' : t; }} catch (e) {{ return JSON.stringify({{__evalError: String(e)}}); }} }})()",
+      nlohmann::json(script).dump());
   auto [tx, rx] = util::oneshot::channel<std::string>();
   auto sender = std::make_shared<util::oneshot::Sender<std::string>>(std::move(tx));
   auto sent = webview.dispatcher().set(
-      runtime::vm::EvaluateScriptWithCallback{script, [sender](std::string result) { sender->send(std::move(result)); }});
+      runtime::vm::EvaluateScriptWithCallback{wrapped, [sender](std::string result) { sender->send(std::move(result)); }});
   if (!sent) fail(fmt::format("could not evaluate a script: {}", sent.error().message()));
-  // A script that throws never calls back; the watchdog ends such a scenario.
-  auto result = rx.recv();
+  // A web view that goes away takes its pending evaluations with it: never wait forever.
+  std::optional<std::string> result;
+  for (int i = 0; i < 1000 && !(result = rx.try_recv()) && !rx.closed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (!result) fail(fmt::format("no result from script: {}", script));
-  return *result;
+  auto text = nlohmann::json::parse(*result, nullptr, false);
+  if (!text.is_string()) fail(fmt::format("unexpected evaluation result {} of {}", *result, script));
+  return text.get<std::string>();
 }
 
 void wait_for_js(const Webview& webview, const std::string& expression, std::string_view what) {
   const std::string probe = fmt::format("(function(){{try{{return !!({});}}catch(e){{return false;}}}})()", expression);
   wait_until([&] { return eval(webview, probe) == "true"; }, what);
+}
+
+nlohmann::json call(const Webview& webview, const std::string& promise) {
+  static std::atomic<int> next{0};
+  const std::string slot = fmt::format("window.__e2eCall{}", next++);
+  (void)eval(webview, fmt::format("(function(){{ Promise.resolve().then(() => {0}).then("
+                                  "(v) => {{ {1} = {{ ok: v === undefined ? null : v }}; }},"
+                                  "(e) => {{ {1} = {{ err: e instanceof Error ? String(e) : e }}; }}); return 1; }})()",
+                                  promise, slot));
+  wait_for_js(webview, slot + " !== undefined", "the answer of " + promise.substr(0, 80));
+  // Through JSON text, so an answer holding functions (an unlisten, say) still comes back.
+  return nlohmann::json::parse(eval(webview, fmt::format("JSON.parse(JSON.stringify({}))", slot)));
+}
+
+std::shared_ptr<RuntimeAuthority> allow_local(const std::vector<std::string>& commands,
+                                             const std::vector<std::string>& windows) {
+  ResolvedTable table;
+  for (const auto& cmd : commands) {
+    auto entry = ResolvedCommand::make(ExecutionContext::local(), windows, {});
+    if (!entry) fail(entry.error().message());
+    table.allowed_commands[cmd].push_back(std::move(*entry));
+  }
+  table.has_app_manifest = true;
+  return std::make_shared<RuntimeAuthority>(std::map<std::string, acl::Manifest>{}, std::move(table));
 }
 
 int serve_directory(const std::string& dir) {

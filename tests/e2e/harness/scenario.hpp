@@ -16,6 +16,8 @@
 #include "core/app/context.hpp"
 #include "core/config/window_config.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace kestu::e2e {
 
 [[noreturn]] void pass();
@@ -47,6 +49,13 @@ void wait_until(const std::function<bool()>& condition, std::string_view what,
 std::string eval(const Webview& webview, const std::string& script);
 // Evaluates `expression` until it is true (as JSON), or fails the scenario.
 void wait_for_js(const Webview& webview, const std::string& expression, std::string_view what);
+
+// Runs a promise-valued expression in the page and answers {"ok": value} or {"err": reason}.
+nlohmann::json call(const Webview& webview, const std::string& promise);
+
+// An access table that lets local pages in these windows call these commands.
+std::shared_ptr<RuntimeAuthority> allow_local(const std::vector<std::string>& commands,
+                                             const std::vector<std::string>& windows = {"main"});
 
 // A loopback HTTP server (python3's http.server) serving `dir` on 127.0.0.1; stopped at exit.
 // Returns the port.

@@ -1,0 +1,163 @@
+// The event bus, channels and resources seen from a real page: two listeners get one event
+// each, targets decide who hears an emission, window events arrive under their "kestu://"
+// names, a page that listens for close requests keeps its window open, channel messages
+// arrive in order with large values parked and fetched once, and images live in the web
+// view's resource table until closed.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/app_manager.hpp"
+#include "core/channel/queue.hpp"
+#include "core/dispatch/command.hpp"
+#include "core/event/target.hpp"
+#include "core/scripts/scripts.hpp"
+#include "harness/scenario.hpp"
+
+using namespace kestu;
+using Json = nlohmann::json;
+namespace wm = runtime::wm;
+
+namespace {
+
+const std::string kEvent = "window.__KESTU__.event";
+
+Json value_of(const Webview& w, const std::string& expression) { return Json::parse(e2e::eval(w, expression)); }
+
+void bus(const AppHandle& app, const Webview& main) {
+  // Two listeners for one event: each hears it once.
+  (void)e2e::call(main, "Promise.all([" + kEvent + ".listen('ping', (e) => window.__a.push(e.payload)), " + kEvent +
+                            ".listen('ping', (e) => window.__b.push(e.payload))])");
+  (void)app.manager().listeners.emit("ping", 7);
+  e2e::wait_for_js(main, "window.__a.length === 1 && window.__b.length === 1", "both listeners hearing ping");
+  e2e::check(value_of(main, "[window.__a, window.__b]") == Json::parse("[[7],[7]]"), "ping payloads");
+
+  // A Window main listener hears emit_to aimed at AnyLabel main, not at Webview main.
+  (void)e2e::call(main, kEvent + ".listen('aimed', (e) => window.__win.push(e.payload), {target: {kind: 'Window', label: 'main'}})");
+  (void)app.manager().listeners.emit_to(EventTarget::webview("main"), "aimed", "to the web view");
+  (void)app.manager().listeners.emit_to(EventTarget::any_label("main"), "aimed", "to any main");
+  e2e::wait_for_js(main, "window.__win.length >= 1", "the Window listener hearing the AnyLabel emission");
+  e2e::sleep_for(std::chrono::milliseconds(200));
+  e2e::check(value_of(main, "window.__win") == Json::array({"to any main"}),
+             "the Window listener heard: " + value_of(main, "window.__win").dump());
+
+  // A bad event name is refused with its text.
+  auto bad = e2e::call(main, kEvent + ".emit('no spaces', 1)");
+  e2e::check(bad.contains("err") && bad["err"].dump().find("Event name must include only alphanumeric") != std::string::npos,
+             "a bad event name was not refused: " + bad.dump());
+
+  // Window events reach the page under their names, with physical sizes.
+  (void)e2e::call(main, kEvent + ".listen('kestu://resize', (e) => window.__resized.push(e.payload))");
+  (void)app.get_window("main")->dispatcher().set(wm::SetSize{runtime::Size{runtime::PhysicalSize<std::uint32_t>{900, 700}}});
+  e2e::wait_for_js(main, "window.__resized.some((p) => p.width === 900 && p.height === 700)", "kestu://resize 900 x 700");
+}
+
+void channels_and_images(const AppHandle& app, const Webview& main) {
+  auto ordered = e2e::call(main,
+                           "new Promise((resolve) => { const got = []; const ch = new window.__KESTU__.core.Channel((m) => {"
+                           " got.push(m); if (got.length === 3) resolve(got); });"
+                           " window.__KESTU__.core.invoke('stream', { onEvent: ch }); })");
+  e2e::check(ordered.value("ok", Json()) == Json::parse("[0,1,2]"), "channel messages out of order: " + ordered.dump());
+
+  auto large = e2e::call(main,
+                         "new Promise((resolve) => { const got = []; const ch = new window.__KESTU__.core.Channel((m) => {"
+                         " got.push(m); if (got.length === 2) resolve([got[0].length, new Uint8Array(got[1]).length,"
+                         " new Uint8Array(got[1])[2047]]); });"
+                         " window.__KESTU__.core.invoke('large', { onEvent: ch }); })");
+  e2e::check(large.value("ok", Json()) == Json::parse("[9000, 2048, 255]"), "large channel values: " + large.dump());
+  auto queue = app.manager().state.try_get<ChannelDataIpcQueue>();
+  e2e::check(queue && queue->size() == 0, "parked values were not all fetched");
+
+  const std::string core = "window.__KESTU__.core.invoke";
+  auto rid = e2e::call(main, core + "('plugin:image|new', { rgba: Array.from({length: 16}, (_, i) => i), width: 2, height: 2 })");
+  e2e::check(rid.contains("ok") && rid["ok"].is_number(), "image not created: " + rid.dump());
+  const std::string id = rid["ok"].dump();
+  auto size = e2e::call(main, core + "('plugin:image|size', { rid: " + id + " })");
+  e2e::check(size.value("ok", Json()) == Json::parse(R"({"width":2,"height":2})"), "image size: " + size.dump());
+  auto rgba = e2e::call(main, core + "('plugin:image|rgba', { rid: " + id + " }).then((b) => Array.from(new Uint8Array(b)))");
+  Json expected = Json::array();
+  for (int i = 0; i < 16; ++i) expected.push_back(i);
+  e2e::check(rgba.value("ok", Json()) == expected, "image pixels: " + rgba.dump());
+  auto closed = e2e::call(main, core + "('plugin:resources|close', { rid: " + id + " })");
+  e2e::check(closed.contains("ok"), "first close failed: " + closed.dump());
+  auto again = e2e::call(main, core + "('plugin:resources|close', { rid: " + id + " })");
+  e2e::check(again.value("err", Json()) == Json(fmt::format("The resource id {} is invalid.", id)),
+             "second close: " + again.dump());
+}
+
+void close_flow(const AppHandle& app, const Webview& main, const Webview& watcher) {
+  // The watcher hears what happens to window main.
+  (void)e2e::call(watcher, kEvent + ".listen('kestu://destroyed', () => { window.__mainGone = true; }, {target: {kind: 'Window', label: 'main'}})");
+  // A listener aimed at this window takes the decision (a listener for any target does not).
+  (void)e2e::call(main, kEvent + ".listen('kestu://close-requested', () => { window.__asked = (window.__asked || 0) + 1; },"
+                        " {target: {kind: 'Window', label: 'main'}}).then((unlisten) => { window.__unlistenClose = unlisten; })");
+  (void)app.get_window("main")->close();
+  e2e::wait_for_js(main, "window.__asked === 1", "the page hearing the close request");
+  e2e::sleep_for(std::chrono::milliseconds(300));
+  e2e::check(app.get_window("main").has_value(), "a window whose page listens for close requests closed anyway");
+
+  // Without a listener the window closes, and kestu://destroyed follows.
+  (void)e2e::call(main, "window.__unlistenClose()");
+  (void)app.get_window("main")->close();
+  e2e::wait_for_js(watcher, "window.__mainGone === true", "kestu://destroyed for main");
+  (void)app.get_window("watcher")->destroy();
+}
+
+void scenario(const AppHandle& app) {
+  auto main = app.get_webview("main");
+  auto watcher = app.get_webview("watcher");
+  e2e::check(main && watcher, "web views registered");
+  for (const auto* w : {&*main, &*watcher})
+    e2e::wait_for_js(*w, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
+  (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; 1");
+  bus(app, *main);
+  channels_and_images(app, *main);
+  close_flow(app, *main, *watcher);
+}
+
+InvokeHandler commands() {
+  CommandSet set;
+  set.add(command("stream").channel("onEvent").async([](Channel channel) -> Result<> {
+    for (int i = 0; i < 3; ++i)
+      if (auto r = channel.send_json(i); !r) return r;
+    return {};
+  }));
+  set.add(command("large").channel("onEvent").async([](Channel channel) -> Result<> {
+    if (auto r = channel.send_json(std::string(9000, 'x')); !r) return r;
+    ipc::Bytes bytes(2048, 0);
+    bytes.back() = 255;
+    return channel.send(ipc::InvokeResponseBody::raw(std::move(bytes)));
+  }));
+  return std::move(set).handler();
+}
+
+}  // namespace
+
+int main() {
+  e2e::start_watchdog(std::chrono::seconds(90));
+  WindowConfig main;
+  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  WindowConfig watcher = main;
+  watcher.label = "watcher";
+
+  auto builder = e2e::test_builder();
+  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  builder.invoke_handler(commands());
+  static e2e::EventLog log;
+  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
+    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
+    if (std::holds_alternative<run_event::Exit>(event)) {
+      std::puts("PASS");
+      std::fflush(stdout);
+    }
+  }));
+  auto ctx = e2e::test_context({main, watcher});
+  ctx.config.app.with_global_api = true;
+  ctx.global_api_scripts = scripts::global_api_scripts();
+  std::vector<std::string> allowed{"stream", "large"};
+  for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
+  for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));
+  allowed.push_back("plugin:resources|close");
+  ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});
+  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+}
