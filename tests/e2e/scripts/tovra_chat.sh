@@ -3,7 +3,8 @@
 # https://127.0.0.1:<port>/chat.html, whose certificate comes from a CA made here and trusted
 # for this run only, and that page finds the bridge.
 set -u
-fail() { echo "FAIL: $*"; exit 1; }
+# On failure the work directory (logs, certificates) is kept and named.
+fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 work=$(mktemp -d)
 export HOME=$work/home
 mkdir -p "$HOME"
@@ -75,4 +76,6 @@ for _ in $(seq 1 100); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
 kill -0 $client 2>/dev/null && fail "still running 10 s after the close request"
 wait $client; status=$?
 [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+cleanup
+rm -rf "$work"
 echo PASS
