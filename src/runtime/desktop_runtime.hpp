@@ -38,6 +38,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   Result<> post(Message message) override;
   [[nodiscard]] bool webview_runtime_installed() const override { return webview_runtime_installed_; }
+  bool pump() override;
   [[nodiscard]] DesktopRuntimeHandle handle() override { return DesktopRuntimeHandle(shared_from_this()); }
   [[noreturn]] void run(RunEventHandler handler) override;
 

@@ -15,6 +15,9 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// GCC 12 sees the variants moved through std::visit as possibly uninitialized; they are not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 RunEvent to_app_event(runtime::RunEvent event) {
   return std::visit(Overloaded{
                         [](runtime::run_event::Exit&) -> RunEvent { return run_event::Exit{}; },
@@ -35,6 +38,7 @@ RunEvent to_app_event(runtime::RunEvent event) {
                     },
                     event);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -59,6 +63,8 @@ void App::run(RunCallback callback) && {
       on_event_loop_event(self->handle(), event, callback);
     }
   });
+  // The runtime ends the process itself; should a runtime ever return, nothing may continue.
+  std::abort();
 }
 
 Result<> App::setup() {

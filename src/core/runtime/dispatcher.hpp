@@ -39,7 +39,15 @@ Result<AnswerOf<Request>> request_and_wait(RuntimeContext& ctx, Wrap&& wrap, Arg
   auto [tx, rx] = util::oneshot::channel<ReplyOf<Request>>();
   if (auto sent = ctx.send(wrap(Request{std::forward<Args>(args)..., std::move(tx)})); !sent)
     return std::unexpected(sent.error());
-  auto answer = rx.recv();
+  std::optional<ReplyOf<Request>> answer;
+  if (ctx.is_main_thread()) {
+    // Most answers are there already; the few that WebKit gives asynchronously arrive while
+    // the loop turns here.
+    while (!(answer = rx.try_recv()) && !rx.closed() && ctx.pump()) {
+    }
+  } else {
+    answer = rx.recv();
+  }
   if (!answer) return fail(ErrorKind::FailedToReceiveMessage);
   return detail::Flatten<ReplyOf<Request>>::from(std::move(*answer));
 }
