@@ -68,19 +68,20 @@ void channels_and_images(const AppHandle& app, const Webview& main) {
   auto queue = app.manager().state.try_get<ChannelDataIpcQueue>();
   e2e::check(queue && queue->size() == 0, "parked values were not all fetched");
 
-  const std::string core = "window.__KESTU__.core.invoke";
-  auto rid = e2e::call(main, core + "('plugin:image|new', { rgba: Array.from({length: 16}, (_, i) => i), width: 2, height: 2 })");
-  e2e::check(rid.contains("ok") && rid["ok"].is_number(), "image not created: " + rid.dump());
-  const std::string id = rid["ok"].dump();
-  auto size = e2e::call(main, core + "('plugin:image|size', { rid: " + id + " })");
+  // Images through the page API: an Image is a resource of this web view until it is closed.
+  auto made = e2e::call(main, "window.__KESTU__.image.Image.new(new Uint8Array(Array.from({length: 16}, (_, i) => i)), 2, 2)"
+                              ".then((img) => { window.__img = img; return img.rid; })");
+  e2e::check(made.contains("ok") && made["ok"].is_number(), "image not created: " + made.dump());
+  const std::string id = made["ok"].dump();
+  auto size = e2e::call(main, "window.__img.size()");
   e2e::check(size.value("ok", Json()) == Json::parse(R"({"width":2,"height":2})"), "image size: " + size.dump());
-  auto rgba = e2e::call(main, core + "('plugin:image|rgba', { rid: " + id + " }).then((b) => Array.from(new Uint8Array(b)))");
+  auto rgba = e2e::call(main, "window.__img.rgba().then((b) => Array.from(b))");
   Json expected = Json::array();
   for (int i = 0; i < 16; ++i) expected.push_back(i);
   e2e::check(rgba.value("ok", Json()) == expected, "image pixels: " + rgba.dump());
-  auto closed = e2e::call(main, core + "('plugin:resources|close', { rid: " + id + " })");
+  auto closed = e2e::call(main, "window.__img.close()");
   e2e::check(closed.contains("ok"), "first close failed: " + closed.dump());
-  auto again = e2e::call(main, core + "('plugin:resources|close', { rid: " + id + " })");
+  auto again = e2e::call(main, "window.__img.close()");
   e2e::check(again.value("err", Json()) == Json(fmt::format("The resource id {} is invalid.", id)),
              "second close: " + again.dump());
 }
