@@ -20,7 +20,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
   std::vector<std::unique_ptr<Plugin>> out;
   out.push_back(named_plugin("path"));
   out.push_back(commands::event_plugin());
-  out.push_back(named_plugin("window"));
+  out.push_back(commands::window_plugin());
   out.push_back(named_plugin("webview"));
   out.push_back(named_plugin("app"));
   out.push_back(commands::resources_plugin());

@@ -10,6 +10,8 @@ namespace kestu::commands {
 [[nodiscard]] std::unique_ptr<Plugin> event_plugin();
 // "image": new, from_bytes, from_path, rgba, size over the calling web view's resources.
 [[nodiscard]] std::unique_ptr<Plugin> image_plugin();
+// "window": close and destroy so far; the rest of the window commands join it.
+[[nodiscard]] std::unique_ptr<Plugin> window_plugin();
 // "resources": close.
 [[nodiscard]] std::unique_ptr<Plugin> resources_plugin();
 

@@ -89,18 +89,18 @@ void channels_and_images(const AppHandle& app, const Webview& main) {
 void close_flow(const AppHandle& app, const Webview& main, const Webview& watcher) {
   // The watcher hears what happens to window main.
   (void)e2e::call(watcher, kEvent + ".listen('kestu://destroyed', () => { window.__mainGone = true; }, {target: {kind: 'Window', label: 'main'}})");
-  // A listener aimed at this window takes the decision (a listener for any target does not).
-  (void)e2e::call(main, kEvent + ".listen('kestu://close-requested', () => { window.__asked = (window.__asked || 0) + 1; },"
-                        " {target: {kind: 'Window', label: 'main'}}).then((unlisten) => { window.__unlistenClose = unlisten; })");
+  // A page that listens for close requests decides: here it keeps the window the first time.
+  (void)e2e::call(main, "window.__KESTU__.window.getCurrentWindow().onCloseRequested((e) => {"
+                        " window.__asked = (window.__asked || 0) + 1; if (window.__asked === 1) e.preventDefault(); })");
   (void)app.get_window("main")->close();
   e2e::wait_for_js(main, "window.__asked === 1", "the page hearing the close request");
   e2e::sleep_for(std::chrono::milliseconds(300));
-  e2e::check(app.get_window("main").has_value(), "a window whose page listens for close requests closed anyway");
+  e2e::check(app.get_window("main").has_value(), "a window whose page prevented the close closed anyway");
 
-  // Without a listener the window closes, and kestu://destroyed follows.
-  (void)e2e::call(main, "window.__unlistenClose()");
+  // The second time the page lets it go: its API destroys the window, and kestu://destroyed follows.
   (void)app.get_window("main")->close();
   e2e::wait_for_js(watcher, "window.__mainGone === true", "kestu://destroyed for main");
+  e2e::check(!app.get_window("main"), "window main is still registered");
   (void)app.get_window("watcher")->destroy();
 }
 
@@ -159,6 +159,7 @@ int main() {
   for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
   for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));
   allowed.push_back("plugin:resources|close");
+  allowed.push_back("plugin:window|destroy");
   ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});
   if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
 }
