@@ -4,6 +4,7 @@
 
 #include "core/runtime/placement.hpp"
 #include "runtime/desktop_runtime.hpp"
+#include "runtime/window_ops.hpp"
 #include "runtime/log.hpp"
 #include "util/url.hpp"
 
@@ -139,20 +140,6 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) noe
   post_drag(state, {DragDropEvent::Kind::Leave, {}, {}});
 }
 
-GdkWindowEdge gdk_edge(ResizeDirection d) {
-  switch (d) {
-    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
-    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
-    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
-    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
-  }
-  return GDK_WINDOW_EDGE_SOUTH_EAST;
-}
-
 gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) noexcept {
   if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
   GtkWidget* top = gtk_widget_get_toplevel(widget);
@@ -166,7 +153,7 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) noe
   gtk_window_get_size(window, &w, &h);
   const int border = 5 * gtk_widget_get_scale_factor(top);
   if (auto edge = resize_edge(event->x_root - wx, event->y_root - wy, w, h, border))
-    gtk_window_begin_resize_drag(window, gdk_edge(*edge), 1, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+    gtk_window_begin_resize_drag(window, window_edge(*edge), 1, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
                                  event->time);
   return FALSE;  // the page sees the press too
 }

@@ -19,6 +19,8 @@ void set_cursor_position(GtkWindow* window, const Position& position);
 void set_ignore_cursor_events(GtkWindow* window, bool ignore);
 void drag_window(GtkWindow* window);
 void resize_drag_window(GtkWindow* window, ResizeDirection direction);
+// The GDK edge a resize from that direction starts at.
+[[nodiscard]] GdkWindowEdge window_edge(ResizeDirection direction);
 
 // The CSS cursor name of a cursor kind; null for the default, which a window inherits.
 [[nodiscard]] const char* css_cursor_name(CursorIcon icon);

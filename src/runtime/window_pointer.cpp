@@ -32,19 +32,6 @@ void refresh_cursor(GtkWindow* window) {
   if (cursor) g_object_unref(cursor);
 }
 
-GdkWindowEdge edge_of(ResizeDirection direction) {
-  switch (direction) {
-    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
-    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
-    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
-    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
-  }
-  return GDK_WINDOW_EDGE_SOUTH_EAST;
-}
 
 // The pointer's root position in logical pixels, which is what GTK's interactive drags start from.
 bool pointer_root_position(GtkWindow* window, int& x, int& y) {
@@ -138,7 +125,21 @@ void drag_window(GtkWindow* window) {
 void resize_drag_window(GtkWindow* window, ResizeDirection direction) {
   int x = 0, y = 0;
   if (!pointer_root_position(window, x, y)) return;
-  gtk_window_begin_resize_drag(window, edge_of(direction), 1, x, y, gtk_get_current_event_time());
+  gtk_window_begin_resize_drag(window, window_edge(direction), 1, x, y, gtk_get_current_event_time());
+}
+
+GdkWindowEdge window_edge(ResizeDirection direction) {
+  switch (direction) {
+    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
 }  // namespace kestu::runtime
