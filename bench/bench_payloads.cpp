@@ -13,17 +13,18 @@ const std::vector<std::uint8_t>& bytes_payload() {
   return bytes;
 }
 
-const nlohmann::json& json_payload() {
-  static const nlohmann::json array = [] {
-    nlohmann::json a = nlohmann::json::array();
+nlohmann::json json_payload() {
+  // The count is worked out once; only the array is built per answer.
+  static const int count = [] {
     std::size_t size = 1;  // the brackets
-    for (int i = 0; size < (std::size_t{1} << 20); ++i) {
-      a.push_back(i);
-      size += std::to_string(i).size() + 1;
-    }
-    return a;
+    int n = 0;
+    for (; size < (std::size_t{1} << 20); ++n) size += std::to_string(n).size() + 1;
+    return n;
   }();
-  return array;
+  nlohmann::json a = nlohmann::json::array();
+  a.get_ref<nlohmann::json::array_t&>().reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) a.push_back(i);
+  return a;
 }
 
 }  // namespace bench

@@ -12,7 +12,8 @@ namespace bench {
 std::string greeting(const std::string& name);
 // 8 MiB of bytes, byte i being i % 251 (so a page can check any of them).
 const std::vector<std::uint8_t>& bytes_payload();
-// An array of integers 0, 1, 2, ... whose serialisation is 1 MiB or a little more.
-const nlohmann::json& json_payload();
+// An array of integers 0, 1, 2, ... whose serialisation is 1 MiB or a little more, built
+// afresh for every answer as a command computing its answer would.
+nlohmann::json json_payload();
 
 }  // namespace bench
