@@ -77,18 +77,36 @@ std::string patterns(const std::vector<kestu::util::Glob>& globs) {
   return strings(texts);
 }
 
-void emit_commands(std::string& out, const char* map, const std::map<std::string, std::vector<kestu::ResolvedCommand>>& commands) {
+constexpr std::size_t kCommandsPerFunction = 16;
+
+// Emits functions commands_<first>... filling `map`; returns how many functions were written.
+std::size_t emit_commands(std::string& out, std::size_t first, const char* map,
+                          const std::map<std::string, std::vector<kestu::ResolvedCommand>>& commands) {
+  std::size_t written = 0, in_function = 0;
   for (const auto& [key, entries] : commands) {
     for (const kestu::ResolvedCommand& c : entries) {
+      if (in_function == 0) {
+        out += fmt::format("kestu::Result<> commands_{}(kestu::ResolvedTable& table) {{\n", first + written);
+        ++written;
+      }
       const std::string remote = c.context.is_local() ? "nullptr" : literal(c.context.remote_url()->text());
       const std::string scope = c.scope_id ? fmt::format("std::uint64_t{{{}u}}", *c.scope_id) : "std::nullopt";
       out += fmt::format("  if (auto ok = add(table.{}, {}, {}, {}, {}, {}); !ok) return std::unexpected(ok.error());\n",
                          map, literal(key), remote, patterns(c.windows), patterns(c.webviews), scope);
+      if (++in_function == kCommandsPerFunction) {
+        out += "  return {};\n}\n\n";
+        in_function = 0;
+      }
     }
   }
+  if (in_function != 0) out += "  return {};\n}\n\n";
+  return written;
 }
 
-void emit_manifest(std::string& out, const std::string& key, const kestu::acl::Manifest& m) {
+// One small function per manifest and per run of commands: one function holding the whole
+// table takes sanitizer builds many minutes to compile.
+void emit_manifest(std::string& out, std::size_t index, const std::string& key, const kestu::acl::Manifest& m) {
+  out += fmt::format("void manifest_{}(std::map<std::string, kestu::acl::Manifest>& manifests) {{\n", index);
   out += fmt::format("  {{\n    kestu::acl::Manifest& m = manifests[{}];\n", literal(key));
   if (m.default_permission) {
     out += fmt::format("    m.default_permission = kestu::acl::PermissionSet{{\"default\", {}}};\n",
@@ -106,7 +124,7 @@ void emit_manifest(std::string& out, const std::string& key, const kestu::acl::M
   for (const auto& [id, s] : m.permission_sets) {
     out += fmt::format("    m.permission_sets[{0}] = kestu::acl::PermissionSet{{{0}, {1}}};\n", literal(id), strings(s.permissions));
   }
-  out += "  }\n";
+  out += "  }\n}\n\n";
 }
 
 }  // namespace
@@ -149,17 +167,21 @@ void permission(kestu::acl::Manifest& m, const char* id, std::vector<std::string
   m.permissions[id] = kestu::acl::Permission{id, {std::move(allow), std::move(deny)}, {}};
 }
 
-}  // namespace
-
 )";
+  std::size_t index = 0;
+  for (const auto& [key, m] : manifests) emit_manifest(out, index++, key, m);
+  const std::size_t allowed_functions = emit_commands(out, 0, "allowed_commands", table.allowed_commands);
+  const std::size_t command_functions =
+      allowed_functions + emit_commands(out, allowed_functions, "denied_commands", table.denied_commands);
+  out += "}  // namespace\n\n";
   if (!ns.empty()) out += fmt::format("namespace {} {{\n\n", ns);
   out += fmt::format("kestu::Result<kestu::RuntimeAuthority> {}() {{\n", fn);
   out += "  std::map<std::string, kestu::acl::Manifest> manifests;\n";
-  for (const auto& [key, m] : manifests) emit_manifest(out, key, m);
+  for (std::size_t i = 0; i < manifests.size(); ++i) out += fmt::format("  manifest_{}(manifests);\n", i);
   out += "\n  kestu::ResolvedTable table;\n";
   out += fmt::format("  table.has_app_manifest = {};\n", table.has_app_manifest ? "true" : "false");
-  emit_commands(out, "allowed_commands", table.allowed_commands);
-  emit_commands(out, "denied_commands", table.denied_commands);
+  for (std::size_t i = 0; i < command_functions; ++i)
+    out += fmt::format("  if (auto ok = commands_{}(table); !ok) return std::unexpected(ok.error());\n", i);
   for (const auto& [id, scope] : table.command_scopes) {
     out += fmt::format("  table.command_scopes[{}u] = kestu::ResolvedScope{{{}, {}}};\n", id, values(scope.allow), values(scope.deny));
   }
