@@ -36,8 +36,6 @@ gboolean queue_dispatch(GSource*, GSourceFunc callback, gpointer data) noexcept 
 }
 GSourceFuncs queue_funcs = {queue_prepare, queue_check, queue_dispatch, nullptr, nullptr, nullptr};
 
-std::atomic<bool> g_queue_pending{false};
-
 bool on_process_main_thread() { return syscall(SYS_gettid) == getpid(); }
 
 template <class... F>
@@ -74,7 +72,7 @@ Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
   rt->web_contexts_ = std::make_unique<WebContextStore>();
 
   auto* source = reinterpret_cast<QueueSource*>(g_source_new(&queue_funcs, sizeof(QueueSource)));
-  source->pending = &g_queue_pending;
+  source->pending = &rt->queue_pending_;
   g_source_set_callback(&source->base, &DesktopRuntime::dispatch_cb, rt.get(), nullptr);
   g_source_set_priority(&source->base, G_PRIORITY_DEFAULT);
   g_source_attach(&source->base, rt->main_context_);
@@ -101,7 +99,7 @@ Result<> DesktopRuntime::post(Message message) {
     if (wake_pending_) return {};
     wake_pending_ = true;
   }
-  g_queue_pending.store(true, std::memory_order_release);
+  queue_pending_.store(true, std::memory_order_release);
   g_main_context_wakeup(main_context_);
   return {};
 }
@@ -113,7 +111,7 @@ bool DesktopRuntime::pump() {
 
 void DesktopRuntime::push_native_event(NativeWindowEvent event) {
   native_events_.push_back(event);
-  g_queue_pending.store(true, std::memory_order_release);
+  queue_pending_.store(true, std::memory_order_release);
 }
 
 gboolean DesktopRuntime::dispatch_cb(gpointer self) noexcept {
@@ -122,7 +120,7 @@ gboolean DesktopRuntime::dispatch_cb(gpointer self) noexcept {
 }
 
 void DesktopRuntime::dispatch_queued() {
-  g_queue_pending.store(false, std::memory_order_release);
+  queue_pending_.store(false, std::memory_order_release);
   // Native events first: they were raised before anything their handlers post.
   while (!native_events_.empty()) {
     auto event = native_events_.front();

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime over GTK 3: owns the event loop on the main thread, the window store, and the
 // queue through which every other thread reaches native objects.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -87,6 +88,8 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   std::deque<Message> queue_;
   bool loop_gone_ = false;
   bool wake_pending_ = false;
+  // Whether the loop's queue source has work: messages posted or native events pushed.
+  std::atomic<bool> queue_pending_{false};
 
   // Main thread only.
   std::deque<NativeWindowEvent> native_events_;
