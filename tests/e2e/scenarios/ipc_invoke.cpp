@@ -33,17 +33,7 @@ std::string invoke_key;
 std::string stderr_path;
 int saved_stderr = -1;
 
-// Runs a promise-valued expression in the page and answers {"ok": value} or {"err": reason}.
-Json call(const Webview& webview, const std::string& promise) {
-  static std::atomic<int> next{0};
-  const std::string slot = fmt::format("window.__call{}", next++);
-  (void)e2e::eval(webview, fmt::format("(function(){{ Promise.resolve().then(() => {}).then("
-                                       "(v) => {{ {} = {{ ok: v === undefined ? null : v }}; }},"
-                                       "(e) => {{ {} = {{ err: e instanceof Error ? String(e) : e }}; }}); return 1; }})()",
-                                       promise, slot, slot));
-  e2e::wait_for_js(webview, slot + " !== undefined", "the answer of " + promise.substr(0, 80));
-  return Json::parse(e2e::eval(webview, slot));
-}
+using e2e::call;
 
 std::string invoke(const std::string& cmd, const Json& args) {
   return fmt::format("window.__KESTU_INTERNALS__.invoke({}, {})", Json(cmd).dump(), args.dump());
