@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/runtime/script_batch.hpp"
 #include "runtime/log.hpp"
 #include "runtime/web_context.hpp"
 #include "runtime/window_create.hpp"
@@ -133,6 +134,7 @@ void DesktopRuntime::dispatch_queued() {
     batch.swap(queue_);
     wake_pending_ = false;
   }
+  join_queued_scripts(batch);
   for (auto& message : batch) {
     handle_queued(std::move(message));
     while (!native_events_.empty()) {

@@ -94,7 +94,7 @@ std::shared_ptr<ChannelDataIpcQueue> channel_data_queue(const AppManager& manage
 
 EvaluateScriptFn evaluate_in(const Webview& webview) {
   return [webview](std::string script) -> Result<> {
-    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script)}));
+    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script), true}));
   };
 }
 

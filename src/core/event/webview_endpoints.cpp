@@ -6,7 +6,7 @@ namespace kestu {
 
 PageEndpoint page_endpoint(const Webview& webview) {
   return PageEndpoint{webview.label(), [dispatcher = webview.dispatcher()](const std::string& script) -> Result<> {
-                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{script}));
+                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{script, true}));
                       }};
 }
 

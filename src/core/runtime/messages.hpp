@@ -119,7 +119,9 @@ struct WebviewBoundsRect {
 
 namespace vm {
 struct AddEventListener { WebviewEventId id; WebviewEventListener listener; };
-struct EvaluateScript { std::string script; };
+// Joinable scripts are the framework's own: each is a whole program that may run inside a
+// block, so queued ones can share one evaluation (see script_batch.hpp).
+struct EvaluateScript { std::string script; bool joinable = false; };
 struct EvaluateScriptWithCallback { std::string script; util::UniqueFunction<void(std::string)> callback; };
 struct CookiesForUrl { std::string url; Reply<Result<std::vector<Cookie>>> reply; };
 struct Cookies { Reply<Result<std::vector<Cookie>>> reply; };

@@ -32,6 +32,13 @@ void bus(const AppHandle& app, const Webview& main) {
   e2e::wait_for_js(main, "window.__a.length === 1 && window.__b.length === 1", "both listeners hearing ping");
   e2e::check(value_of(main, "[window.__a, window.__b]") == Json::parse("[[7],[7]]"), "ping payloads");
 
+  // A burst from this thread is delivered in order, and a listener that throws on one event
+  // does not cost the page the events after it.
+  (void)e2e::call(main, kEvent + ".listen('burst', (e) => { window.__burst.push(e.payload); if (e.payload === 3) throw new Error('three'); })");
+  for (int i = 0; i < 200; ++i) (void)app.manager().listeners.emit("burst", i);
+  e2e::wait_for_js(main, "window.__burst.length === 200", "all 200 burst events");
+  e2e::check(value_of(main, "window.__burst.every((v, i) => v === i)") == Json(true), "burst events out of order");
+
   // A Window main listener hears emit_to aimed at AnyLabel main, not at Webview main.
   (void)e2e::call(main, kEvent + ".listen('aimed', (e) => window.__win.push(e.payload), {target: {kind: 'Window', label: 'main'}})");
   (void)app.manager().listeners.emit_to(EventTarget::webview("main"), "aimed", "to the web view");
@@ -110,7 +117,7 @@ void scenario(const AppHandle& app) {
   e2e::check(main && watcher, "web views registered");
   for (const auto* w : {&*main, &*watcher})
     e2e::wait_for_js(*w, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
-  (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; 1");
+  (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; window.__burst = []; 1");
   bus(app, *main);
   channels_and_images(app, *main);
   close_flow(app, *main, *watcher);

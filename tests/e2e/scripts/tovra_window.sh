@@ -4,6 +4,7 @@
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 export HOME=$(mktemp -d)
+trap 'rm -rf "$HOME"' EXIT
 "$TOVRA_RELEASE" >"$HOME/out.log" 2>&1 &
 pid=$!
 info=$("$KESTU_E2E_XCLIENT" wait Tovra 60) || { kill $pid 2>/dev/null; fail "no window titled Tovra: $(cat "$HOME/out.log")"; }

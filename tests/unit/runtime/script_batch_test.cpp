@@ -1,0 +1,85 @@
+#include "core/runtime/script_batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestu::runtime {
+namespace {
+
+// A queue written as words: "a:x" is a joinable script "x" for web view a, "a!x" one that is
+// not joinable, "T" any other message. The result reads the same way, joined scripts as "a:x|y".
+std::deque<Message> queue_of(const std::vector<std::string>& words) {
+  std::deque<Message> out;
+  for (const auto& w : words) {
+    if (w == "T") {
+      out.push_back(msg::Task{});
+      continue;
+    }
+    const WebviewId id = w[0] == 'a' ? 1 : 2;
+    out.push_back(msg::Webview{7, id, vm::EvaluateScript{w.substr(2), w[1] == ':'}});
+  }
+  return out;
+}
+
+std::vector<std::string> words_of(const std::deque<Message>& queue) {
+  std::vector<std::string> out;
+  for (const auto& m : queue) {
+    const auto* webview = std::get_if<msg::Webview>(&m);
+    if (!webview) {
+      out.push_back("T");
+      continue;
+    }
+    const auto& script = std::get<vm::EvaluateScript>(webview->request);
+    std::string text = script.script;
+    // Reduce a joined script back to its parts, checking each sits in a try block of its own.
+    if (text.starts_with("try {\n")) {
+      std::string parts;
+      std::size_t at = 0;
+      while ((at = text.find("try {\n", at)) != std::string::npos) {
+        const auto end = text.find("\n} catch (e) { console.error(e) }\n", at);
+        EXPECT_NE(end, std::string::npos) << text;
+        parts += (parts.empty() ? "" : "|") + text.substr(at + 6, end - at - 6);
+        at = end;
+      }
+      text = parts;
+    }
+    out.push_back(std::string(1, webview->webview_id == 1 ? 'a' : 'b') + (script.joinable ? ":" : "!") + text);
+  }
+  return out;
+}
+
+TEST(JoinQueuedScripts, FoldsOnlyNeighboursForTheSameWebview) {
+  struct Case {
+    std::vector<std::string> in, out;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}},
+      {{"a:1"}, {"a:1"}},
+      {{"a:1", "a:2", "a:3"}, {"a:1|2|3"}},
+      // Another web view, another message or a foreign script in between keeps the order.
+      {{"a:1", "b:2", "a:3"}, {"a:1", "b:2", "a:3"}},
+      {{"a:1", "a:2", "T", "a:3", "a:4"}, {"a:1|2", "T", "a:3|4"}},
+      {{"a:1", "a!2", "a:3"}, {"a:1", "a!2", "a:3"}},
+      {{"a!1", "a!2"}, {"a!1", "a!2"}},
+      {{"b:1", "b:2", "a:3", "a:4"}, {"b:1|2", "a:3|4"}},
+  };
+  for (const auto& c : cases) {
+    auto queue = queue_of(c.in);
+    join_queued_scripts(queue);
+    EXPECT_EQ(words_of(queue), c.out) << ::testing::PrintToString(c.in);
+  }
+}
+
+TEST(JoinQueuedScripts, KeepsTheWindowOfTheWebview) {
+  std::deque<Message> queue;
+  queue.push_back(msg::Webview{3, 1, vm::EvaluateScript{"x", true}});
+  queue.push_back(msg::Webview{4, 1, vm::EvaluateScript{"y", true}});
+  join_queued_scripts(queue);
+  ASSERT_EQ(queue.size(), 2u);
+  EXPECT_EQ(std::get<msg::Webview>(queue[1]).window_id, 4u);
+}
+
+}  // namespace
+}  // namespace kestu::runtime
