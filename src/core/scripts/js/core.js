@@ -6,8 +6,16 @@
   const internals = window.__KESTU_INTERNALS__
   const callbacks = new Map()
 
+  // Ids are drawn in batches: one getRandomValues call per id was a measurable part of a call.
+  const ids = new Uint32Array(64)
+  let idsLeft = 0
   function uid() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0]
+    if (idsLeft === 0) {
+      window.crypto.getRandomValues(ids)
+      idsLeft = ids.length
+    }
+    idsLeft -= 1
+    return ids[idsLeft]
   }
 
   function transformCallback(callback, once = false) {

@@ -72,6 +72,9 @@ test('the payload encoder sends bytes raw at the top level and as numbers inside
   invoke('buffer', bytes.buffer)
   invoke('nested', { data: bytes, buffer: new Uint8Array([9]).buffer, map: new Map([['k', 1]]), tagged: new Tagged() })
   invoke('empty')
+  // Values that need converting are found however deep they sit, also behind plain data.
+  invoke('deep', { plain: [1, 'two', null, { three: true }], list: [[{ m: new Map([['a', 2]]) }]] })
+  invoke('dated', { at: new Date(0) })
 
   assert.equal(page.fetches[0].init.headers.get('Content-Type'), 'application/octet-stream')
   assert.equal(page.fetches[0].init.body, bytes)
@@ -80,6 +83,11 @@ test('the payload encoder sends bytes raw at the top level and as numbers inside
   assert.equal(page.fetches[2].init.headers.get('Content-Type'), 'application/json')
   assert.deepEqual(JSON.parse(page.fetches[2].init.body), { data: [1, 2, 255], buffer: [9], map: { k: 1 }, tagged: 'tagged!' })
   assert.equal(page.fetches[3].init.body, '{}')
+  assert.deepEqual(JSON.parse(page.fetches[4].init.body), {
+    plain: [1, 'two', null, { three: true }],
+    list: [[{ m: { a: 2 } }]]
+  })
+  assert.equal(page.fetches[5].init.body, '{"at":"1970-01-01T00:00:00.000Z"}')
 })
 
 test('after one failed request every call goes through window.ipc.postMessage', async () => {
