@@ -261,4 +261,21 @@ std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const 
   return std::move(*plugin);
 }
 
+void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHandle&)) {
+  auto plugin = PluginBuilder("scenario")
+                    .on_event([scenario](const AppHandle& app, const RunEvent& event) {
+                      if (std::holds_alternative<run_event::Ready>(event)) in_background([app, scenario] { scenario(app); });
+                      // Said, not ended here: the process still goes through its normal exit,
+                      // whose status and clean-up (and leak check) the verdict depends on too.
+                      if (std::holds_alternative<run_event::Exit>(event)) {
+                        std::puts("PASS");
+                        std::fflush(stdout);
+                      }
+                    })
+                    .try_build();
+  if (!plugin) fail("scenario plugin");
+  builder.plugin(std::move(*plugin));
+  if (auto r = std::move(builder).run(std::move(ctx)); !r) fail(r.error().message());
+}
+
 }  // namespace kestu::e2e

@@ -88,4 +88,8 @@ std::string describe(const RunEvent& event);
 // A plugin that adds every run event it sees to the log, and may act on it.
 std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const AppHandle&, const RunEvent&)> also = {});
 
+// Runs the application; once it is Ready, `scenario` runs on a thread of its own, and the
+// scenario passes when the loop then exits normally (the scenario ends it, or fails).
+void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHandle&));
+
 }  // namespace kestu::e2e

@@ -262,7 +262,6 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog(std::chrono::seconds(90));
-  static e2e::EventLog log;
   WindowConfig main;
   main.url = WebviewUrl::app("payload.html");
   main.zoom_hotkeys_enabled = true;
@@ -279,12 +278,5 @@ int main() {
                                   return {};
                                 })
                                 .try_build()));
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
-  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

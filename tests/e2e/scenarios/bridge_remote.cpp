@@ -83,7 +83,6 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  static e2e::EventLog log;
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("about:blank");
   auto ctx = e2e::test_context({main});
@@ -91,12 +90,5 @@ int main() {
   ctx.global_api_scripts = scripts::global_api_scripts();
 
   auto builder = e2e::test_builder();
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
-  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -151,14 +151,6 @@ int main() {
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.invoke_handler(commands());
-  static e2e::EventLog log;
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
   auto ctx = e2e::test_context({main, watcher});
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();
@@ -168,5 +160,5 @@ int main() {
   allowed.push_back("plugin:resources|close");
   allowed.push_back("plugin:window|destroy");
   ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});
-  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -178,7 +178,6 @@ int main() {
   ::close(fd);
   std::printf("standard error until the end: %s\n", path);
 
-  static e2e::EventLog log;
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
   WindowConfig blocked;
@@ -189,16 +188,9 @@ int main() {
   invoke_key = builder.invoke_key();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.invoke_handler(handler());
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
   auto ctx = e2e::test_context({main, blocked});
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();
   ctx.runtime_authority = access_table();
-  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

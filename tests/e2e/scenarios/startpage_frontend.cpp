@@ -83,7 +83,6 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  static e2e::EventLog log;
   auto ctx = e2e::test_context();
   ctx.assets = std::shared_ptr<const EmbeddedAssets>(&e2e_assets::tovra_frontend(), [](const EmbeddedAssets*) {});
 
@@ -101,12 +100,5 @@ int main() {
                                   return url.starts_with("kestu:");
                                 })
                                 .try_build()));
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
-  if (auto r = std::move(builder).run(std::move(ctx)); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

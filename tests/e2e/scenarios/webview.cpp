@@ -80,7 +80,6 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  static e2e::EventLog log;
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
   WindowConfig blank;
@@ -102,12 +101,5 @@ int main() {
                                   return {};
                                 })
                                 .try_build()));
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
-  if (auto r = std::move(builder).run(e2e::test_context({main, blank})); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), e2e::test_context({main, blank}), scenario);
 }

@@ -70,13 +70,5 @@ int main() {
                                                         p.url));
                                 })
                                 .try_build()));
-  static e2e::EventLog log;
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
-  }));
-  if (auto r = std::move(builder).run(e2e::test_context({config})); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), e2e::test_context({config}), scenario);
 }
