@@ -29,14 +29,17 @@ namespace {
 
 std::filesystem::path scenario_home;
 
+// Hundreds of runs would otherwise leave their web data and shader caches behind.
+void remove_scenario_home() {
+  if (scenario_home.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scenario_home, ignored);
+}
+
 [[noreturn]] void verdict(std::string_view line, int status) {
   const std::string text = fmt::format("{}\n", line);
   (void)!::write(STDOUT_FILENO, text.data(), text.size());
-  // Hundreds of runs would otherwise leave their web data and shader caches behind.
-  if (!scenario_home.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(scenario_home, ignored);
-  }
+  remove_scenario_home();
   // The process ends here whatever else is running: a verdict is final.
   std::_Exit(status);
 }
@@ -65,6 +68,7 @@ Context test_context(std::vector<WindowConfig> windows) {
   // Every scenario gets a home of its own, so web data and XDG lookups never touch the user's.
   const auto home = std::filesystem::temp_directory_path() / fmt::format("kestu-e2e-{}", ::getpid());
   std::filesystem::create_directories(home);
+  if (scenario_home.empty()) std::atexit(remove_scenario_home);
   scenario_home = home;
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
