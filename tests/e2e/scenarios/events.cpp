@@ -26,11 +26,13 @@ Json value_of(const Webview& w, const std::string& expression) { return Json::pa
 
 void bus(const AppHandle& app, const Webview& main) {
   // Two listeners for one event: each hears it once.
-  (void)e2e::call(main, "Promise.all([" + kEvent + ".listen('ping', (e) => window.__a.push(e.payload)), " + kEvent +
-                            ".listen('ping', (e) => window.__b.push(e.payload))])");
+  (void)e2e::call(main, "Promise.all([" + kEvent + ".listen('ping', (e) => { window.__a.push(e.payload); window.__ea = e; }), " +
+                            kEvent + ".listen('ping', (e) => { window.__b.push(e.payload); window.__eb = e; })])");
   (void)app.manager().listeners.emit("ping", 7);
   e2e::wait_for_js(main, "window.__a.length === 1 && window.__b.length === 1", "both listeners hearing ping");
   e2e::check(value_of(main, "[window.__a, window.__b]") == Json::parse("[[7],[7]]"), "ping payloads");
+  // One delivery carries both ids, and hands both listeners the one event object it decoded.
+  e2e::check(value_of(main, "window.__ea === window.__eb") == Json(true), "ping came in two deliveries");
 
   // A burst from this thread is delivered in order, and a listener that throws on one event
   // does not cost the page the events after it.
@@ -60,11 +62,17 @@ void bus(const AppHandle& app, const Webview& main) {
 }
 
 void channels_and_images(const AppHandle& app, const Webview& main) {
+  // What arrives for the channel's callback id is kept as it came: three messages, then the
+  // end marker with the next index, after which the page forgets the callback.
   auto ordered = e2e::call(main,
-                           "new Promise((resolve) => { const got = []; const ch = new window.__KESTU__.core.Channel((m) => {"
-                           " got.push(m); if (got.length === 3) resolve(got); });"
-                           " window.__KESTU__.core.invoke('stream', { onEvent: ch }); })");
+                           "new Promise((resolve) => { const got = []; const ch = new window.__KESTU__.core.Channel((m) => got.push(m));"
+                           " const callbacks = window.__KESTU_INTERNALS__.callbacks; const deliver = callbacks.get(ch.id);"
+                           " window.__raw = []; callbacks.set(ch.id, (m) => { window.__raw.push(m); deliver(m); });"
+                           " window.__KESTU__.core.invoke('stream', { onEvent: ch });"
+                           " const t = setInterval(() => { if (!callbacks.has(ch.id)) { clearInterval(t); resolve(got); } }, 10); })");
   e2e::check(ordered.value("ok", Json()) == Json::parse("[0,1,2]"), "channel messages out of order: " + ordered.dump());
+  const Json raw = value_of(main, "window.__raw.map((m) => 'end' in m ? 'end ' + m.index : m.index + ':' + m.message)");
+  e2e::check(raw.size() == 4 && raw.back() == "end 3", "channel frames: " + raw.dump());
 
   auto large = e2e::call(main,
                          "new Promise((resolve) => { const got = []; const ch = new window.__KESTU__.core.Channel((m) => {"
