@@ -52,7 +52,7 @@ std::expected<RequestOptions, std::string> options_member(const Json& value) {
 }
 
 // The six members in table order; options may be null (absent in the object form).
-std::expected<Message, std::string> build_message(const std::array<const Json*, 6>& members) {
+std::expected<Message, std::string> build_message(const std::array<Json*, 6>& members) {
   static const Json kNull;
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i] == nullptr && kMemberOrder[i] != "options") {
@@ -69,7 +69,7 @@ std::expected<Message, std::string> build_message(const std::array<const Json*, 
   if (!options) return std::unexpected(std::move(options.error()));
   auto key = member<std::string>(*members[5], "__KESTU_INVOKE_KEY__");
   if (!key) return std::unexpected(std::move(key.error()));
-  return Message{std::move(*cmd), *callback, *error, *members[3], std::move(*options), std::move(*key)};
+  return Message{std::move(*cmd), *callback, *error, std::move(*members[3]), std::move(*options), std::move(*key)};
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
   } catch (const Json::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
-  std::array<const Json*, 6> members{};
+  std::array<Json*, 6> members{};
   if (value.is_object()) {
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (auto it = value.find(kMemberOrder[i]); it != value.end()) members[i] = &*it;

@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "core/ipc/format_callback.hpp"
+#include "core/ipc/recent_url.hpp"
 
 namespace kestu::ipc {
 
@@ -16,7 +17,7 @@ void handle_post_message(const HttpRequest& request, FindPostMessageWebview find
     return;
   }
 
-  auto url = util::Url::parse(request.uri);
+  auto url = parse_recent_url(request.uri);
   if (!url) {
     auto script = format(message->error, Error::of(ErrorKind::InvalidUrl, url.error().message).message());
     if (script && webview->evaluate) webview->evaluate(std::move(*script));

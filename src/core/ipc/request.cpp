@@ -4,6 +4,7 @@
 
 #include "core/ipc/decimal.hpp"
 #include "core/ipc/headers.hpp"
+#include "core/ipc/recent_url.hpp"
 #include "util/media_type.hpp"
 #include "util/percent.hpp"
 #include "util/utf8.hpp"
@@ -54,20 +55,6 @@ std::expected<CallbackFn, std::string> callback_header(const HttpHeaders& header
   return CallbackFn{*id};
 }
 
-// A page sends every call with the same Origin, so the last parse on this thread is kept:
-// it was a measurable share of each call's cost on the main thread.
-util::Result<util::Url> parse_origin(const std::string& text) {
-  thread_local std::string last_text;
-  thread_local std::optional<util::Url> last_url;
-  if (last_url && text == last_text) return *last_url;
-  auto url = util::Url::parse(text);
-  if (url) {
-    last_text = text;
-    last_url = *url;
-  }
-  return url;
-}
-
 }  // namespace
 
 std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
@@ -89,7 +76,7 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest reque
   auto origin =
       text_header(request.headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
   if (!origin) return std::unexpected(std::move(origin.error()));
-  auto url = parse_origin(*origin);
+  auto url = parse_recent_url(*origin);
   if (!url) return std::unexpected("Origin header is not a valid URL");
 
   auto callback = callback_header(request.headers,

@@ -45,13 +45,23 @@ std::vector<Window> find(Display* d, const std::string& title) {
   unsigned int n = 0;
   if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return found;
   for (unsigned int i = 0; i < n; ++i) {
-    XWindowAttributes attrs;
+    XWindowAttributes attrs{};
     if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
         window_title(d, children[i]) == title)
       found.push_back(children[i]);
   }
   if (children) XFree(children);
   return found;
+}
+
+// Other programs on the same display open and close windows while the tree is walked; a
+// window that is gone by the time it is asked about is simply not a match.
+int ignore_vanished_windows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch) return 0;
+  char text[256];
+  XGetErrorText(error->display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "xclient: X error: %s\n", text);
+  std::exit(2);
 }
 
 }  // namespace
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xclient: no display\n");
     return 2;
   }
+  XSetErrorHandler(ignore_vanished_windows);
   const std::string cmd = argv[1], title = argv[2];
   if (cmd == "count") {
     std::printf("%zu\n", find(d, title).size());
@@ -80,7 +91,7 @@ int main(int argc, char** argv) {
   }
   const Window w = windows.front();
   if (cmd == "wait") {
-    XWindowAttributes attrs;
+    XWindowAttributes attrs{};
     XGetWindowAttributes(d, w, &attrs);
     std::printf("%lu %dx%d\n", w, attrs.width, attrs.height);
     return 0;
