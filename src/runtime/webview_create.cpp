@@ -71,6 +71,13 @@ WebKitUserContentManager* content_manager(const WebviewAttributes& a) {
   return ucm;
 }
 
+WebKitWebView* find_webview(DesktopRuntime& runtime, WebviewId id) {
+  for (auto& [window_id, window] : runtime.windows())
+    for (auto& webview : window->webviews)
+      if (webview->id == id) return webview->inner.get();
+  return nullptr;
+}
+
 }  // namespace
 
 WebviewState* webview_state(WebKitWebView* view) {
@@ -102,11 +109,26 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
     return r;
   }
 
+  WebKitWebView* related = nullptr;
+  if (pending->related_view) {
+    related = find_webview(runtime, *pending->related_view);
+    // A related view lives in its relative's web process, so it must also share its context.
+    if (!related || webkit_web_view_get_context(related) != acquired.context) {
+      runtime.web_contexts().release(key, pending->label);
+      return fail(ErrorKind::CreateWebview,
+                  "a web view created for a new-window request must share the web context of the web view that asked");
+    }
+  }
+
   WebKitUserContentManager* ucm = content_manager(a);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  auto* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", acquired.context, "user-content-manager",
-                                         ucm, "website-policies", policies, "is-controlled-by-automation",
-                                         acquired.automation ? TRUE : FALSE, nullptr));
+  auto* widget = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                   ucm, "website-policies", policies, "is-controlled-by-automation",
+                                                   acquired.automation ? TRUE : FALSE, nullptr))
+                         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", acquired.context,
+                                                   "user-content-manager", ucm, "website-policies", policies,
+                                                   "is-controlled-by-automation", acquired.automation ? TRUE : FALSE,
+                                                   nullptr));
   g_object_unref(ucm);
   g_object_unref(policies);
   if (!widget) {
@@ -127,6 +149,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   state->title_handler = std::move(pending->document_title_changed_handler);
   state->page_load_handler = std::move(pending->on_page_load_handler);
   state->download_handler = std::move(pending->download_handler);
+  state->related_view = pending->related_view;
   state->drag_drop = a.drag_drop_handler_enabled;
   g_object_set_data_full(G_OBJECT(view), kStateKey, state, [](gpointer p) { delete static_cast<WebviewState*>(p); });
 
@@ -148,8 +171,9 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   gtk_widget_show(widget);
   if (a.focus) gtk_widget_grab_focus(widget);
 
-  // "about:blank" means an empty web view: nothing is loaded.
-  if (pending->url != "about:blank") webkit_web_view_load_uri(view, pending->url.c_str());
+  // "about:blank" means an empty web view: nothing is loaded. A related view gets the page
+  // that asked for it from WebKit itself.
+  if (pending->url != "about:blank" && !related) webkit_web_view_load_uri(view, pending->url.c_str());
   window.webviews.push_back(std::move(wrapper));
   return {};
 }

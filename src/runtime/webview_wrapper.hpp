@@ -34,6 +34,8 @@ struct WebviewState {
   std::function<void(const std::string&)> title_handler;
   std::function<void(const std::string&, PageLoadEvent)> page_load_handler;
   std::function<bool(DownloadEvent&)> download_handler;
+  // The web view this one was created related to, for a new-window request.
+  std::optional<WebviewId> related_view;
   bool drag_drop = true;
   // Paths of the drag in progress, delivered with enter and drop.
   std::vector<std::string> drag_paths;

@@ -1,10 +1,21 @@
 #include "core/manager/webview_builder.hpp"
 
 #include "core/app/app_handle.hpp"
+#include "core/manager/webview.hpp"
 #include "core/manager/webview_prepare.hpp"
+#include "core/manager/window.hpp"
 #include "core/runtime/pending_webview.hpp"
 
 namespace kestu {
+
+NewWindowResponse NewWindowResponse::create(const Window& window) {
+  return NewWindowResponse(runtime::NewWindowResponse::create(window.dispatcher().window_id()));
+}
+
+WebviewBuilder& WebviewBuilder::related_to(const Webview& opener) {
+  related_view_ = opener.dispatcher().webview_id();
+  return *this;
+}
 
 Result<std::shared_ptr<runtime::PendingWebview>> WebviewBuilder::into_pending_webview(
     const AppHandle& app, const std::string& window_label) && {
@@ -13,7 +24,35 @@ Result<std::shared_ptr<runtime::PendingWebview>> WebviewBuilder::into_pending_we
   pending->attributes = webview_attributes_from_config(config_);
   pending->attributes.initialization_scripts = std::move(initialization_scripts_);
   pending->navigation_handler = std::move(on_navigation_);
-  pending->on_page_load_handler = std::move(on_page_load_);
+  pending->related_view = related_view_;
+
+  // The runtime knows web views by id; the builder's handlers get the registered handle.
+  const std::string label = label_;
+  if (auto own = std::move(on_page_load_)) {
+    pending->on_page_load_handler = [app, label, own](const std::string& url, runtime::PageLoadEvent event) {
+      if (auto webview = app.get_webview(label)) {
+        own(*webview, PageLoadPayload{url, event == runtime::PageLoadEvent::Started ? PageLoadPayload::Event::Started
+                                                                                    : PageLoadPayload::Event::Finished});
+      }
+    };
+  }
+  if (auto own = std::move(on_new_window_)) {
+    pending->new_window_handler = [app, label, own](const std::string& url) {
+      auto webview = app.get_webview(label);
+      return webview ? own(*webview, url).for_runtime() : runtime::NewWindowResponse::deny();
+    };
+  }
+  if (auto own = std::move(on_download_)) {
+    pending->download_handler = [app, label, own](runtime::DownloadEvent& event) {
+      auto webview = app.get_webview(label);
+      return webview && own(*webview, event);
+    };
+  }
+  if (auto own = std::move(on_document_title_changed_)) {
+    pending->document_title_changed_handler = [app, label, own](const std::string& title) {
+      if (auto webview = app.get_webview(label)) own(*webview, title);
+    };
+  }
   if (auto r = prepare_webview(app, *pending, window_label, config_.url); !r) return std::unexpected(r.error());
   return pending;
 }

@@ -52,7 +52,19 @@ struct IpcMessage {
   std::string body;
 };
 
-enum class NewWindowResponse : std::uint8_t { Allow, Deny };
+// The answer to a page asking for a new window (a link with a target, window.open):
+// WebKit's own behaviour, nothing at all, or the content web view of a window the application
+// has just created for the request, related to the asking web view (it shares its web process,
+// and the page gets it as the opened window).
+struct NewWindowResponse {
+  enum class Kind : std::uint8_t { Allow, Deny, Create };
+  Kind kind = Kind::Deny;
+  WindowId window = 0;  // Create only
+
+  static NewWindowResponse allow() { return {Kind::Allow, 0}; }
+  static NewWindowResponse deny() { return {Kind::Deny, 0}; }
+  static NewWindowResponse create(WindowId window) { return {Kind::Create, window}; }
+};
 
 struct PendingWebview {
   std::string label;
@@ -68,6 +80,9 @@ struct PendingWebview {
   std::function<bool(DownloadEvent&)> download_handler;
   // The resolved URL to load first.
   std::string url;
+  // Set for the web view of a window created to answer a new-window request: it is built
+  // related to this web view, and loads what the request asked for instead of `url`.
+  std::optional<WebviewId> related_view;
 };
 
 // Parses a proxy URL: http and socks5 only.

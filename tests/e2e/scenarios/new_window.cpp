@@ -1,0 +1,83 @@
+// A page asking for a new window: the web view builder's handler gets the asking web view and
+// the URL; answering with a window it has just made, whose web view is related to the asking
+// one, opens the page there with window.opener set and the bridge in place; a denied request
+// opens nothing. The builder's title and page-load handlers get their web view too.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/app_handle.hpp"
+#include "core/manager/webview.hpp"
+#include "core/manager/webview_builder.hpp"
+#include "core/manager/window_builder.hpp"
+#include "harness/scenario.hpp"
+
+using namespace kestu;
+using Json = nlohmann::json;
+
+namespace {
+
+e2e::EventLog seen;
+
+WindowConfig page(const std::string& label, const std::string& url) {
+  WindowConfig config;
+  config.label = label;
+  config.url = WebviewUrl::custom_protocol(url);
+  return config;
+}
+
+Json value_of(const Webview& w, const std::string& expression) { return Json::parse(e2e::eval(w, expression)); }
+
+NewWindowResponse open_popup(const AppHandle& app, const Webview& opener, const std::string& url) {
+  seen.add(fmt::format("asked {} {}", opener.label(), url));
+  if (url.find("denied") != std::string::npos) return NewWindowResponse::deny();
+  auto made = WindowBuilder(app, "popup")
+                  .with_webview(WebviewBuilder("popup", page("popup", "about:blank")).related_to(opener));
+  if (!made) e2e::fail("the popup window: " + made.error().message());
+  return NewWindowResponse::create(made->first);
+}
+
+void scenario(const AppHandle& app) {
+  auto builder = WebviewBuilder("main", page("main", "test://localhost/index.html"));
+  builder.on_new_window([app](const Webview& opener, const std::string& url) { return open_popup(app, opener, url); })
+      .on_document_title_changed([](const Webview& w, const std::string& title) {
+        seen.add(fmt::format("title {} {}", w.label(), title));
+      })
+      .on_page_load([](const Webview& w, const PageLoadPayload& p) {
+        if (p.event == PageLoadPayload::Event::Finished) seen.add(fmt::format("loaded {} {}", w.label(), p.url));
+      });
+  auto made = WindowBuilder(app, "main").with_webview(std::move(builder));
+  if (!made || !made->second) e2e::fail("window main");
+  const Webview main = *made->second;
+  e2e::wait_until([] { return seen.count("loaded main test://localhost/index.html") == 1; },
+                  "the builder's page-load handler hearing main");
+
+  e2e::check(value_of(main, "(window.__popup = window.open('test://localhost/second.html')) !== null") == Json(true),
+             "window.open gave no window");
+  e2e::check(seen.count("asked main test://localhost/second.html") == 1, "the handler was not asked once: " + seen.joined());
+  auto popup = app.get_webview("popup");
+  e2e::check(popup.has_value(), "the popup's web view is not registered");
+  e2e::wait_for_js(*popup, "location.pathname === '/second.html'", "the requested page in the popup");
+  e2e::check(value_of(*popup, "window.opener !== null && window.opener.location.pathname") == Json("/index.html"),
+             "the popup does not know its opener");
+  e2e::check(value_of(*popup, "typeof window.ipc.postMessage") == Json("function"), "the popup has no bridge");
+
+  e2e::check(value_of(main, "window.open('test://localhost/denied.html') === null") == Json(true),
+             "a denied request opened a window");
+  e2e::check(seen.count("asked main test://localhost/denied.html") == 1, "the handler was not asked: " + seen.joined());
+
+  (void)e2e::eval(main, "document.title = 'renamed'; 1");
+  e2e::wait_until([] { return seen.count("title main renamed") == 1; }, "the builder's title handler");
+
+  (void)app.get_window("popup")->destroy();
+  (void)app.get_window("main")->destroy();
+}
+
+}  // namespace
+
+int main() {
+  e2e::start_watchdog();
+  auto builder = e2e::test_builder();
+  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  e2e::run_after_ready(std::move(builder), e2e::test_context({}), scenario);
+}
