@@ -139,6 +139,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
 
   auto* state = new WebviewState;
   state->runtime = &runtime;
+  state->view = view;
   state->window_id = id;
   state->webview_id = webview_id;
   state->label = pending->label;

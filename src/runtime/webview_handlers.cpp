@@ -82,13 +82,9 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   auto* state = static_cast<WebviewState*>(data);
   if (!state->ipc_handler) return;
-  WebKitWebView* view = nullptr;
-  for (auto& [wid, window] : state->runtime->windows())
-    for (auto& webview : window->webviews)
-      if (webview->id == state->webview_id) view = webview->inner.get();
+  const char* uri = webkit_web_view_get_uri(state->view);
   char* text = jsc_value_to_string(value);
-  IpcMessage message{state->window_id, state->webview_id, state->label,
-                     view && webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "", text ? text : ""};
+  IpcMessage message{state->window_id, state->webview_id, state->label, uri ? uri : "", text ? text : ""};
   g_free(text);
   state->ipc_handler(message);
 }

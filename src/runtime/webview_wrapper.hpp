@@ -24,6 +24,8 @@ struct WebviewBounds {
 // Attached to the WebKitWebView; lives exactly as long as the native object.
 struct WebviewState {
   DesktopRuntime* runtime = nullptr;
+  // The view this state is attached to: it cannot outlive it.
+  WebKitWebView* view = nullptr;
   WindowId window_id = 0;
   WebviewId webview_id = 0;
   std::string label;
