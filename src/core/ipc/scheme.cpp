@@ -34,11 +34,11 @@ HttpResponse scheme_response(InvokeResponse response) {
     out.body.assign(text.begin(), text.end());
     return out;
   }
-  const auto& body = response.body();
+  auto body = std::move(response).take_body();
   set_header(out.headers, "Kestu-Response", "ok");
   if (body.is_raw()) {
     set_header(out.headers, "Content-Type", "application/octet-stream");
-    out.body = body.bytes();
+    out.body = std::move(body).take_bytes();
   } else {
     set_header(out.headers, "Content-Type", "application/json");
     out.body.assign(body.json_text().begin(), body.json_text().end());

@@ -35,6 +35,8 @@ class InvokeBody {
   [[nodiscard]] const nlohmann::json& json() const { return std::get<nlohmann::json>(value_); }
   // Only for a raw body.
   [[nodiscard]] const Bytes& bytes() const { return std::get<Bytes>(value_); }
+  // For the last user of an answer: large byte answers are handed on, not copied.
+  [[nodiscard]] Bytes take_bytes() && { return std::move(std::get<Bytes>(value_)); }
 
   friend bool operator==(const InvokeBody&, const InvokeBody&) = default;
 
@@ -54,6 +56,8 @@ class InvokeResponseBody {
   [[nodiscard]] const std::string& json_text() const { return std::get<Json>(value_).text; }
   // Only for a raw body.
   [[nodiscard]] const Bytes& bytes() const { return std::get<Bytes>(value_); }
+  // For the last user of an answer: large byte answers are handed on, not copied.
+  [[nodiscard]] Bytes take_bytes() && { return std::move(std::get<Bytes>(value_)); }
 
   friend bool operator==(const InvokeResponseBody&, const InvokeResponseBody&) = default;
 
@@ -77,6 +81,7 @@ class InvokeResponse {
   [[nodiscard]] bool is_ok() const { return std::holds_alternative<InvokeResponseBody>(value_); }
   // Only for a success.
   [[nodiscard]] const InvokeResponseBody& body() const { return std::get<InvokeResponseBody>(value_); }
+  [[nodiscard]] InvokeResponseBody take_body() && { return std::move(std::get<InvokeResponseBody>(value_)); }
   // Only for an error.
   [[nodiscard]] const nlohmann::json& error() const { return std::get<nlohmann::json>(value_); }
 
