@@ -122,13 +122,11 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
 
   WebKitUserContentManager* ucm = content_manager(a);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  auto* widget = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                                   ucm, "website-policies", policies, "is-controlled-by-automation",
-                                                   acquired.automation ? TRUE : FALSE, nullptr))
-                         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", acquired.context,
-                                                   "user-content-manager", ucm, "website-policies", policies,
-                                                   "is-controlled-by-automation", acquired.automation ? TRUE : FALSE,
-                                                   nullptr));
+  // A related view takes its context from its relative.
+  auto* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
+                                         related ? static_cast<gpointer>(related) : static_cast<gpointer>(acquired.context),
+                                         "user-content-manager", ucm, "website-policies", policies,
+                                         "is-controlled-by-automation", acquired.automation ? TRUE : FALSE, nullptr));
   g_object_unref(ucm);
   g_object_unref(policies);
   if (!widget) {
