@@ -130,6 +130,10 @@ void wait_for_js(const Webview& webview, const std::string& expression, std::str
   wait_until([&] { return eval(webview, probe) == "true"; }, what);
 }
 
+nlohmann::json eval_json(const Webview& webview, const std::string& script) {
+  return nlohmann::json::parse(eval(webview, script));
+}
+
 nlohmann::json call(const Webview& webview, const std::string& promise) {
   static std::atomic<int> next{0};
   const std::string slot = fmt::format("window.__e2eCall{}", next++);

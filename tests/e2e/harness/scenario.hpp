@@ -47,6 +47,8 @@ void wait_until(const std::function<bool()>& condition, std::string_view what,
 // Runs a script in the page and returns its result as JSON text ("null" for undefined).
 // Worker threads only: it waits for the main thread.
 std::string eval(const Webview& webview, const std::string& script);
+// The same, parsed.
+nlohmann::json eval_json(const Webview& webview, const std::string& script);
 // Evaluates `expression` until it is true (as JSON), or fails the scenario.
 void wait_for_js(const Webview& webview, const std::string& expression, std::string_view what);
 

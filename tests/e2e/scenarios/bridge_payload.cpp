@@ -157,7 +157,7 @@ void payload_encoding(const Webview& main, const std::string& invoke_key) {
 }
 
 void page_channel(const Webview& main) {
-  const auto result = nlohmann::json::parse(e2e::eval(main, R"((function () {
+  const auto result = e2e::eval_json(main, R"((function () {
     const I = window.__KESTU_INTERNALS__;
     const got = [];
     const channel = new window.__KESTU__.core.Channel((m) => got.push([m, I.callbacks.has(channel.id)]));
@@ -171,7 +171,7 @@ void page_channel(const Webview& main) {
     return { registered, afterEnd, got, gone: !I.callbacks.has(channel.id),
              lateWarned: window.__warnings.length === warningsBefore + 1,
              wire: JSON.stringify({ c: channel }) === JSON.stringify({ c: '__CHANNEL__:' + channel.id }) };
-  })())"));
+  })())");
   e2e::check(result["registered"] == true && result["afterEnd"] == 0, "channel before its first message: " + result.dump());
   // Both messages are handed over while the callback is still registered; it goes after "one".
   e2e::check(result["got"] == nlohmann::json::parse(R"([["zero", true], ["one", true]])"),
@@ -239,7 +239,7 @@ void missing_asset(const Webview& main) {
                                             (e) => { window.__missing = String(e); });
     1)");
   e2e::wait_for_js(main, "window.__missing !== null", "the answer for a missing asset");
-  const auto missing = nlohmann::json::parse(e2e::eval(main, "window.__missing"));
+  const auto missing = e2e::eval_json(main, "window.__missing");
   e2e::check(missing == nlohmann::json::parse(R"([500, "text/plain", "asset not found: nope.png"])"),
              "a missing asset answered " + missing.dump());
 }

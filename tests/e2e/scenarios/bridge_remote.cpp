@@ -23,7 +23,7 @@ void scenario(const AppHandle& app) {
   (void)main->dispatcher().set(runtime::vm::Navigate{url});
   e2e::wait_for_js(*main, "window.__pageReady === true && frames[0].__frameReady === true", "page and frame loaded");
 
-  const auto top = nlohmann::json::parse(e2e::eval(*main, R"((function () {
+  const auto top = e2e::eval_json(*main, R"((function () {
     const I = window.__KESTU_INTERNALS__;
     const before = window.isKestu;
     try { window.isKestu = false; } catch (e) {}
@@ -43,7 +43,7 @@ void scenario(const AppHandle& app) {
       currentWebview: window.__KESTU__.webview ? window.__KESTU__.webview.getCurrentWebview().label : 'main',
       coreInvoke: typeof window.__KESTU__.core.invoke === 'function',
     };
-  })())"));
+  })())");
   e2e::check(top["href"] == url, "the page is not the loopback page: " + top.dump());
   e2e::check(top["isKestu"] == true, "isKestu is missing or writable");
   e2e::check(top["members"].empty(), "bridge members missing: " + top["members"].dump());
@@ -70,9 +70,9 @@ void scenario(const AppHandle& app) {
     e2e::check(std::ranges::find(names, name) != names.end(),
                fmt::format("namespace {} missing from {}", name, top["namespaces"].dump()));
 
-  const auto frame = nlohmann::json::parse(e2e::eval(
+  const auto frame = e2e::eval_json(
       *main, "(function(){ const f = frames[0]; return [typeof f.__KESTU_INTERNALS__, typeof f.__KESTU__,"
-             " typeof f.isKestu, typeof f.ipc, f.location.pathname]; })()"));
+             " typeof f.isKestu, typeof f.ipc, f.location.pathname]; })()");
   e2e::check(frame == nlohmann::json::parse(R"(["undefined", "undefined", "undefined", "undefined", "/frame.html"])"),
              "the iframe got main-frame scripts: " + frame.dump());
 

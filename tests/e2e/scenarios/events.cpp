@@ -22,24 +22,22 @@ namespace {
 
 const std::string kEvent = "window.__KESTU__.event";
 
-Json value_of(const Webview& w, const std::string& expression) { return Json::parse(e2e::eval(w, expression)); }
-
 void bus(const AppHandle& app, const Webview& main) {
   // Two listeners for one event: each hears it once.
   (void)e2e::call(main, "Promise.all([" + kEvent + ".listen('ping', (e) => { window.__a.push(e.payload); window.__ea = e; }), " +
                             kEvent + ".listen('ping', (e) => { window.__b.push(e.payload); window.__eb = e; })])");
   (void)app.manager().listeners.emit("ping", 7);
   e2e::wait_for_js(main, "window.__a.length === 1 && window.__b.length === 1", "both listeners hearing ping");
-  e2e::check(value_of(main, "[window.__a, window.__b]") == Json::parse("[[7],[7]]"), "ping payloads");
+  e2e::check(e2e::eval_json(main, "[window.__a, window.__b]") == Json::parse("[[7],[7]]"), "ping payloads");
   // One delivery carries both ids, and hands both listeners the one event object it decoded.
-  e2e::check(value_of(main, "window.__ea === window.__eb") == Json(true), "ping came in two deliveries");
+  e2e::check(e2e::eval_json(main, "window.__ea === window.__eb") == Json(true), "ping came in two deliveries");
 
   // A burst from this thread is delivered in order, and a listener that throws on one event
   // does not cost the page the events after it.
   (void)e2e::call(main, kEvent + ".listen('burst', (e) => { window.__burst.push(e.payload); if (e.payload === 3) throw new Error('three'); })");
   for (int i = 0; i < 200; ++i) (void)app.manager().listeners.emit("burst", i);
   e2e::wait_for_js(main, "window.__burst.length === 200", "all 200 burst events");
-  e2e::check(value_of(main, "window.__burst.every((v, i) => v === i)") == Json(true), "burst events out of order");
+  e2e::check(e2e::eval_json(main, "window.__burst.every((v, i) => v === i)") == Json(true), "burst events out of order");
 
   // A Window main listener hears emit_to aimed at AnyLabel main, not at Webview main.
   (void)e2e::call(main, kEvent + ".listen('aimed', (e) => window.__win.push(e.payload), {target: {kind: 'Window', label: 'main'}})");
@@ -47,8 +45,8 @@ void bus(const AppHandle& app, const Webview& main) {
   (void)app.manager().listeners.emit_to(EventTarget::any_label("main"), "aimed", "to any main");
   e2e::wait_for_js(main, "window.__win.length >= 1", "the Window listener hearing the AnyLabel emission");
   e2e::sleep_for(std::chrono::milliseconds(200));
-  e2e::check(value_of(main, "window.__win") == Json::array({"to any main"}),
-             "the Window listener heard: " + value_of(main, "window.__win").dump());
+  e2e::check(e2e::eval_json(main, "window.__win") == Json::array({"to any main"}),
+             "the Window listener heard: " + e2e::eval_json(main, "window.__win").dump());
 
   // A bad event name is refused with its text.
   auto bad = e2e::call(main, kEvent + ".emit('no spaces', 1)");
@@ -71,7 +69,7 @@ void channels_and_images(const AppHandle& app, const Webview& main) {
                            " window.__KESTU__.core.invoke('stream', { onEvent: ch });"
                            " const t = setInterval(() => { if (!callbacks.has(ch.id)) { clearInterval(t); resolve(got); } }, 10); })");
   e2e::check(ordered.value("ok", Json()) == Json::parse("[0,1,2]"), "channel messages out of order: " + ordered.dump());
-  const Json raw = value_of(main, "window.__raw.map((m) => 'end' in m ? 'end ' + m.index : m.index + ':' + m.message)");
+  const Json raw = e2e::eval_json(main, "window.__raw.map((m) => 'end' in m ? 'end ' + m.index : m.index + ':' + m.message)");
   e2e::check(raw.size() == 4 && raw.back() == "end 3", "channel frames: " + raw.dump());
 
   auto large = e2e::call(main,

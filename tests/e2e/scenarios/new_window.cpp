@@ -26,8 +26,6 @@ WindowConfig page(const std::string& label, const std::string& url) {
   return config;
 }
 
-Json value_of(const Webview& w, const std::string& expression) { return Json::parse(e2e::eval(w, expression)); }
-
 NewWindowResponse open_popup(const AppHandle& app, const Webview& opener, const std::string& url) {
   seen.add(fmt::format("asked {} {}", opener.label(), url));
   if (url.find("denied") != std::string::npos) return NewWindowResponse::deny();
@@ -52,17 +50,17 @@ void scenario(const AppHandle& app) {
   e2e::wait_until([] { return seen.count("loaded main test://localhost/index.html") == 1; },
                   "the builder's page-load handler hearing main");
 
-  e2e::check(value_of(main, "(window.__popup = window.open('test://localhost/second.html')) !== null") == Json(true),
+  e2e::check(e2e::eval_json(main, "(window.__popup = window.open('test://localhost/second.html')) !== null") == Json(true),
              "window.open gave no window");
   e2e::check(seen.count("asked main test://localhost/second.html") == 1, "the handler was not asked once: " + seen.joined());
   auto popup = app.get_webview("popup");
   e2e::check(popup.has_value(), "the popup's web view is not registered");
   e2e::wait_for_js(*popup, "location.pathname === '/second.html'", "the requested page in the popup");
-  e2e::check(value_of(*popup, "window.opener !== null && window.opener.location.pathname") == Json("/index.html"),
+  e2e::check(e2e::eval_json(*popup, "window.opener !== null && window.opener.location.pathname") == Json("/index.html"),
              "the popup does not know its opener");
-  e2e::check(value_of(*popup, "typeof window.ipc.postMessage") == Json("function"), "the popup has no bridge");
+  e2e::check(e2e::eval_json(*popup, "typeof window.ipc.postMessage") == Json("function"), "the popup has no bridge");
 
-  e2e::check(value_of(main, "window.open('test://localhost/denied.html') === null") == Json(true),
+  e2e::check(e2e::eval_json(main, "window.open('test://localhost/denied.html') === null") == Json(true),
              "a denied request opened a window");
   e2e::check(seen.count("asked main test://localhost/denied.html") == 1, "the handler was not asked: " + seen.joined());
 

@@ -41,9 +41,9 @@ void scenario(const AppHandle& app) {
 
   e2e::wait_until([] { return navigations.count(kChatUrl) > 0; }, "the start page asking for the chat page");
   e2e::wait_for_js(*main, "document.readyState === 'complete'", "the start page loaded");
-  const auto shown = nlohmann::json::parse(e2e::eval(
+  const auto shown = e2e::eval_json(
       *main, "[location.href, document.title, document.querySelector('p.load').textContent,"
-             " getComputedStyle(document.body).backgroundColor]"));
+             " getComputedStyle(document.body).backgroundColor]");
   e2e::check(shown == nlohmann::json::parse(R"json(["kestu://localhost", "Tovra", "Loading Tovra\u2026", "rgb(0, 0, 0)"])json"),
              "the start page shows " + shown.dump());
   // Only the chat page (the refresh and the script may both ask) and nothing else.
@@ -63,7 +63,7 @@ void scenario(const AppHandle& app) {
       .then((a) => { window.__answers = a; }, (e) => { window.__answers = String(e); });
     1)");
   e2e::wait_for_js(*main, "window.__answers !== null", "the app-scheme fetches");
-  const auto answers = nlohmann::json::parse(e2e::eval(*main, "window.__answers"));
+  const auto answers = e2e::eval_json(*main, "window.__answers");
   e2e::check(answers.is_array() && answers.size() == 4, "the fetches failed: " + answers.dump());
   const std::string start_page = answers[0][2].get<std::string>();
   e2e::check(start_page.find("Loading Tovra\u2026") != std::string::npos &&

@@ -35,9 +35,9 @@ void scenario(const AppHandle& app) {
   e2e::check(main && blank, "both web views are registered");
 
   e2e::wait_for_js(*main, "window.__pageReady === true && frames[0].__frameReady === true", "page and frame loaded");
-  const auto marks = nlohmann::json::parse(e2e::eval(
+  const auto marks = e2e::eval_json(
       *main, "[window.__mainOnly === true, window.__allFrames === true, frames[0].__mainOnly === undefined,"
-             " frames[0].__allFrames === true, typeof frames[0].ipc]"));
+             " frames[0].__allFrames === true, typeof frames[0].ipc]");
   e2e::check(marks == nlohmann::json::parse(R"([true, true, true, true, "undefined"])"),
              "scripts did not run in the right frames: " + marks.dump());
 
@@ -68,7 +68,7 @@ void scenario(const AppHandle& app) {
   const int port = e2e::serve_directory(e2e::pages_dir());
   (void)main->dispatcher().set(runtime::vm::Navigate{fmt::format("http://127.0.0.1:{}/remote.html", port)});
   e2e::wait_for_js(*main, "window.__echo !== undefined", "the remote page's fetch");
-  const auto echo = nlohmann::json::parse(e2e::eval(*main, "window.__echo"));
+  const auto echo = e2e::eval_json(*main, "window.__echo");
   e2e::check(echo.value("body", "") == "ping" && echo["headers"].value("x-kestu-test", "") == "1",
              "the custom scheme did not see the POST: " + echo.dump());
 
