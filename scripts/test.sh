@@ -13,20 +13,22 @@ if [ -f "$root/tests/e2e/webdriver/package.json" ]; then
   (cd "$root/tests/e2e/webdriver" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-# suite <build dir> <sanitizers> [ctest arguments...]
+# suite <build dir> <sanitizers> <target> [ctest arguments...]
+# Test trees keep line tables only: enough for every report, and far less to compile.
 suite() {
-  local build=$1 sanitize=$2
-  shift 2
+  local build=$1 sanitize=$2 target=$3
+  shift 3
   echo "== tests in $build${sanitize:+ (sanitizers: $sanitize)}"
-  cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" -DKESTU_DEBUG_INFO=lines >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target "$target"
   # One display and one session bus for the whole run, as a desktop session would have.
   (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
     dbus-run-session -- ctest --output-on-failure -j "${KESTU_TEST_JOBS:-4}" "$@")
 }
 
-suite "${BUILD_DIR:-$root/build}" "${KESTU_SANITIZE:-}" "$@"
+suite "${BUILD_DIR:-$root/build}" "${KESTU_SANITIZE:-}" all "$@"
 if [ "${KESTU_TEST_SANITIZERS:-1}" = 1 ] && [ -z "${KESTU_SANITIZE:-}" ]; then
-  suite "$root/build-asan" "address;undefined" "$@"
-  suite "$root/build-tsan" "thread" -L unit "$@"
+  suite "$root/build-asan" "address;undefined" all "$@"
+  # ThreadSanitizer runs the unit tests only, so it builds only them.
+  suite "$root/build-tsan" "thread" kestu_unit_tests -L unit "$@"
 fi
