@@ -1,5 +1,6 @@
 #include "util/os_random.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,8 @@ namespace kestu::util {
 namespace {
 
 ssize_t system_getrandom(void* buffer, std::size_t length, unsigned flags) { return ::getrandom(buffer, length, flags); }
+
+std::atomic<detail::GetRandomFn> getrandom_in_use{&system_getrandom};
 
 Result<> fill_from_device(std::span<std::byte> buffer, const char* path) {
   int fd = -1;
@@ -54,10 +57,12 @@ Result<> fill_random_with(std::span<std::byte> buffer, GetRandomFn getrandom_fn,
   return {};
 }
 
+GetRandomFn replace_getrandom(GetRandomFn fn) { return getrandom_in_use.exchange(fn ? fn : &system_getrandom); }
+
 }  // namespace detail
 
 Result<> fill_random(std::span<std::byte> buffer) {
-  return detail::fill_random_with(buffer, &system_getrandom, "/dev/urandom");
+  return detail::fill_random_with(buffer, getrandom_in_use.load(), "/dev/urandom");
 }
 
 Result<std::uint32_t> random_u32() {

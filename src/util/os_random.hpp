@@ -21,6 +21,11 @@ namespace detail {
 using GetRandomFn = ssize_t (*)(void* buffer, std::size_t length, unsigned flags);
 [[nodiscard]] Result<> fill_random_with(std::span<std::byte> buffer, GetRandomFn getrandom_fn,
                                         const char* device_path);
+
+// Puts `fn` in place of the system call behind fill_random for the whole process, so that a
+// test can force the values that code drawing ids gets (a collision, say); nullptr puts the
+// system call back. Answers the one replaced.
+GetRandomFn replace_getrandom(GetRandomFn fn);
 }  // namespace detail
 
 }  // namespace kestu::util

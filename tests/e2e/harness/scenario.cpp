@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/acl/authority.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/manager/webview.hpp"
 
 #include "runtime/factory.hpp"
@@ -115,10 +116,9 @@ std::string eval(const Webview& webview, const std::string& script) {
   auto sent = webview.dispatcher().set(
       runtime::vm::EvaluateScriptWithCallback{wrapped, [sender](std::string result) { sender->send(std::move(result)); }});
   if (!sent) fail(fmt::format("could not evaluate a script: {}", sent.error().message()));
-  // A web view that goes away takes its pending evaluations with it: never wait forever.
-  std::optional<std::string> result;
-  for (int i = 0; i < 1000 && !(result = rx.try_recv()) && !rx.closed(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A web view that goes away drops its pending evaluations, which closes the channel; a page
+  // that never answers is the watchdog's to report.
+  const std::optional<std::string> result = rx.recv();
   if (!result) fail(fmt::format("no result from script: {}", script));
   auto text = nlohmann::json::parse(*result, nullptr, false);
   if (!text.is_string()) fail(fmt::format("unexpected evaluation result {} of {}", *result, script));
@@ -270,12 +270,26 @@ std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const 
 }
 
 void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHandle&)) {
+  // Set by the scenario's thread before it ends the application, so an Exit that finds it
+  // unset can only mean the program ended while the scenario was still checking.
+  static std::atomic<bool> body_returned{false};
   auto plugin = PluginBuilder("scenario")
                     .on_event([scenario](const AppHandle& app, const RunEvent& event) {
-                      if (std::holds_alternative<run_event::Ready>(event)) in_background([app, scenario] { scenario(app); });
-                      // Said, not ended here: the process still goes through its normal exit,
-                      // whose status and clean-up (and leak check) the verdict depends on too.
+                      if (std::holds_alternative<run_event::Ready>(event)) {
+                        in_background([app, scenario] {
+                          scenario(app);
+                          body_returned.store(true, std::memory_order_release);
+                          // The application ends the normal way: its last window goes.
+                          for (const auto& window : app.manager().windows.snapshot())
+                            if (auto r = window.destroy(); !r) fail("could not close a window after the scenario: " + r.error().message());
+                        });
+                      }
                       if (std::holds_alternative<run_event::Exit>(event)) {
+                        if (!body_returned.load(std::memory_order_acquire))
+                          fail("the program exited before the scenario body returned");
+                        // Said, not ended here: the process still goes through its normal
+                        // exit, whose status and clean-up (and leak check) the verdict
+                        // depends on too.
                         std::puts("PASS");
                         std::fflush(stdout);
                       }
@@ -284,6 +298,7 @@ void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHan
   if (!plugin) fail("scenario plugin");
   builder.plugin(std::move(*plugin));
   if (auto r = std::move(builder).run(std::move(ctx)); !r) fail(r.error().message());
+  fail("the event loop returned without an Exit");
 }
 
 }  // namespace kestu::e2e

@@ -26,7 +26,7 @@ namespace kestu::e2e {
 void check(bool condition, std::string_view what);
 
 // Fails the scenario if it has not ended after this long (so a hang is a failure, not a stall).
-void start_watchdog(std::chrono::seconds limit = std::chrono::seconds(60));
+void start_watchdog(std::chrono::seconds limit = std::chrono::seconds(180));
 
 // A context with these windows (default: one default window "main"), the scenario's own
 // identifier, and data directories under a fresh temporary home.
@@ -40,9 +40,11 @@ void in_background(std::function<void()> work);
 // Sleeps on the calling (non-main) thread.
 void sleep_for(std::chrono::milliseconds ms);
 
-// Waits (on a worker thread) until the condition holds; fails the scenario after `limit`.
+// Waits (on a worker thread) until the condition holds; fails the scenario after `limit`. The
+// limit only turns a condition that never comes into a named failure: it is not a measure of
+// how fast anything should be, so it stays far above any machine's time.
 void wait_until(const std::function<bool()>& condition, std::string_view what,
-                std::chrono::milliseconds limit = std::chrono::seconds(20));
+                std::chrono::milliseconds limit = std::chrono::seconds(90));
 
 // Runs a script in the page and returns its result as JSON text ("null" for undefined).
 // Worker threads only: it waits for the main thread.
@@ -90,8 +92,10 @@ std::string describe(const RunEvent& event);
 // A plugin that adds every run event it sees to the log, and may act on it.
 std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const AppHandle&, const RunEvent&)> also = {});
 
-// Runs the application; once it is Ready, `scenario` runs on a thread of its own, and the
-// scenario passes when the loop then exits normally (the scenario ends it, or fails).
+// Runs the application; once it is Ready, `scenario` runs on a thread of its own. When it
+// returns, the harness closes every window still open, and the scenario passes when the program
+// then exits normally. A program that exits before the scenario has returned fails, whatever
+// the scenario has checked so far: the scenario must leave the ending to the harness.
 void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHandle&));
 
 }  // namespace kestu::e2e

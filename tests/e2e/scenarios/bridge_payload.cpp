@@ -1,8 +1,9 @@
 // The page side of the bridge on a local page: how invoke encodes its payload (seen at an `ipc`
-// handler of the host's own), the page channel's ordering and end, the zoom keys with their
-// limits, and the app scheme's answer for an asset that does not exist.
+// handler of the host's own), the page channel's ordering and end, the zoom-key script's
+// requests with their limits, and the app scheme's answer for an asset that does not exist.
+// Only what the page sends is checked here: no command is carried out by this host, so the
+// zoom that a web view ends up with is for the web-view command set's own tests.
 #include <fmt/format.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,8 +33,6 @@ struct Seen {
 
 std::mutex seen_mutex;
 std::vector<Seen> seen;
-// Kept for the whole run (never destroyed at static exit, after the loop is gone).
-const AppHandle* the_app = nullptr;
 
 std::string header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers)
@@ -66,10 +65,19 @@ HttpResponse ok_response(std::string_view origin) {
   return response;
 }
 
-// Every page-side call lands here first. The web-view command set has no zoom command in this
-// build, so the zoom call is carried out here on the web view itself; everything else is
-// answered ok without running anything.
-void recording_ipc(const std::string& label, HttpRequest request, UriSchemeResponder responder) {
+HttpResponse not_carried_out(std::string_view origin) {
+  HttpResponse response;
+  response.status = 500;
+  response.headers = {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}};
+  const std::string_view text = "recorded by the test host, not carried out";
+  response.body.assign(text.begin(), text.end());
+  return response;
+}
+
+// Every page-side call lands here and is only recorded: nothing runs. The zoom request is
+// refused, so that no answer of this host passes for the product's zoom command; the others
+// get a bare ok, which the payload checks never look at.
+void recording_ipc(const std::string&, HttpRequest request, UriSchemeResponder responder) {
   if (request.method == "OPTIONS") {
     HttpResponse preflight;
     preflight.headers = {{"Access-Control-Allow-Origin", "*"},
@@ -81,17 +89,13 @@ void recording_ipc(const std::string& label, HttpRequest request, UriSchemeRespo
   const std::string raw_path = slash == std::string::npos ? "" : request.uri.substr(slash + 1);
   Seen entry{percent_decoded(raw_path), raw_path, header(request.headers, "Content-Type"), request.body,
              request.headers};
-  if (entry.command == kZoomCommand && the_app) {
-    const auto args = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
-    auto webview = the_app->get_webview(label);
-    if (webview && args.is_object() && args.contains("value") && args["value"].is_number())
-      (void)webview->dispatcher().set(runtime::vm::SetZoom{args["value"].get<double>()});
-  }
+  const bool zoom = entry.command == kZoomCommand;
   {
     std::lock_guard lock(seen_mutex);
     seen.push_back(std::move(entry));
   }
-  responder.respond(ok_response(header(request.headers, "Origin").empty() ? "*" : header(request.headers, "Origin")));
+  const std::string origin = header(request.headers, "Origin").empty() ? "*" : header(request.headers, "Origin");
+  responder.respond(zoom ? not_carried_out(origin) : ok_response(origin));
 }
 
 std::vector<Seen> seen_for(std::string_view command) {
@@ -110,14 +114,6 @@ std::vector<double> zoom_values() {
                                                                                          : std::nan(""));
   }
   return out;
-}
-
-double zoom_level(const Webview& webview) {
-  auto [tx, rx] = util::oneshot::channel<double>();
-  auto sender = std::make_shared<decltype(tx)>(std::move(tx));
-  (void)webview.dispatcher().set(runtime::vm::WithWebview{
-      [sender](void* view) { sender->send(webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view))); }});
-  return rx.recv().value_or(-1);
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
@@ -191,8 +187,8 @@ void wait_zoom_calls(std::size_t count) {
   e2e::wait_until([count] { return zoom_values().size() >= count; }, fmt::format("{} zoom calls", count));
 }
 
-void zoom_hotkeys(const Webview& main) {
-  e2e::check(near(zoom_level(main), 1.0), "the page did not start at zoom 1");
+// The zoom-key script alone: which requests it sends for each key, within its limits.
+void zoom_keys_send_zoom_requests(const Webview& main) {
   press(main, "=", 1);
   wait_zoom_calls(1);
   press(main, "+", 1);
@@ -202,7 +198,6 @@ void zoom_hotkeys(const Webview& main) {
   auto values = zoom_values();
   e2e::check(values.size() == 2 && near(values[0], 1.2) && near(values[1], 1.4),
              fmt::format("two zoom-in presses sent {}", nlohmann::json(values).dump()));
-  e2e::wait_until([&] { return near(zoom_level(main), 1.4); }, "zoom level 1.4 in the web view");
 
   // Far past the upper limit: nothing above 10 is sent, and a press at the limit still sends 10.
   press(main, "=", 60);
@@ -213,7 +208,6 @@ void zoom_hotkeys(const Webview& main) {
   e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
                  near(values.back(), 10),
              fmt::format("zoom-in presses sent {}", nlohmann::json(values).dump()));
-  e2e::wait_until([&] { return near(zoom_level(main), 10); }, "zoom level 10 in the web view");
 
   press(main, "-", 60);
   wait_zoom_calls(123);
@@ -223,12 +217,11 @@ void zoom_hotkeys(const Webview& main) {
   e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
                  near(values.back(), 0.2),
              fmt::format("zoom-out presses sent {}", nlohmann::json(values).dump()));
-  e2e::wait_until([&] { return near(zoom_level(main), 0.2); }, "zoom level 0.2 in the web view");
 
   press(main, "0", 1);
   wait_zoom_calls(125);
   e2e::check(near(zoom_values().back(), 1), "Ctrl+0 did not reset to 1");
-  e2e::wait_until([&] { return near(zoom_level(main), 1); }, "zoom level 1 after the reset");
+  e2e::check(zoom_values().size() == 125, fmt::format("{} zoom requests for 125 zoom presses", zoom_values().size()));
 }
 
 void missing_asset(const Webview& main) {
@@ -252,16 +245,14 @@ void scenario(const AppHandle& app) {
 
   payload_encoding(*main, app.manager().invoke_key);
   page_channel(*main);
-  zoom_hotkeys(*main);
+  zoom_keys_send_zoom_requests(*main);
   missing_asset(*main);
-
-  (void)app.get_window("main")->destroy();
 }
 
 }  // namespace
 
 int main() {
-  e2e::start_watchdog(std::chrono::seconds(90));
+  e2e::start_watchdog();
   WindowConfig main;
   main.url = WebviewUrl::app("payload.html");
   main.zoom_hotkeys_enabled = true;
@@ -272,11 +263,5 @@ int main() {
 
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("ipc", recording_ipc);
-  builder.plugin(std::move(*PluginBuilder("keep-app")
-                                .setup([](const AppHandle& app, const PluginApi&) -> std::expected<void, std::string> {
-                                  the_app = new AppHandle(app);
-                                  return {};
-                                })
-                                .try_build()));
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

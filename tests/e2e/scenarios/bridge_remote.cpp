@@ -75,8 +75,6 @@ void scenario(const AppHandle& app) {
              " typeof f.isKestu, typeof f.ipc, f.location.pathname]; })()");
   e2e::check(frame == nlohmann::json::parse(R"(["undefined", "undefined", "undefined", "undefined", "/frame.html"])"),
              "the iframe got main-frame scripts: " + frame.dump());
-
-  (void)app.get_window("main")->destroy();
 }
 
 }  // namespace

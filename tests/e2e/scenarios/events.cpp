@@ -5,6 +5,8 @@
 // view's resource table until closed.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/app/app_manager.hpp"
@@ -21,6 +23,7 @@ namespace wm = runtime::wm;
 namespace {
 
 const std::string kEvent = "window.__KESTU__.event";
+e2e::EventLog window_events;
 
 void bus(const AppHandle& app, const Webview& main) {
   // Two listeners for one event: each hears it once.
@@ -43,8 +46,9 @@ void bus(const AppHandle& app, const Webview& main) {
   (void)e2e::call(main, kEvent + ".listen('aimed', (e) => window.__win.push(e.payload), {target: {kind: 'Window', label: 'main'}})");
   (void)app.manager().listeners.emit_to(EventTarget::webview("main"), "aimed", "to the web view");
   (void)app.manager().listeners.emit_to(EventTarget::any_label("main"), "aimed", "to any main");
+  // Events reach a page in the order emitted, so once the second has arrived the first, had it
+  // been delivered, would be there too.
   e2e::wait_for_js(main, "window.__win.length >= 1", "the Window listener hearing the AnyLabel emission");
-  e2e::sleep_for(std::chrono::milliseconds(200));
   e2e::check(e2e::eval_json(main, "window.__win") == Json::array({"to any main"}),
              "the Window listener heard: " + e2e::eval_json(main, "window.__win").dump());
 
@@ -107,14 +111,19 @@ void close_flow(const AppHandle& app, const Webview& main, const Webview& watche
                         " window.__asked = (window.__asked || 0) + 1; if (window.__asked === 1) e.preventDefault(); })");
   (void)app.get_window("main")->close();
   e2e::wait_for_js(main, "window.__asked === 1", "the page hearing the close request");
-  e2e::sleep_for(std::chrono::milliseconds(300));
-  e2e::check(app.get_window("main").has_value(), "a window whose page prevented the close closed anyway");
+  auto still_there = app.get_window("main");
+  e2e::check(still_there.has_value(), "a window whose page prevented the close closed anyway");
 
   // The second time the page lets it go: its API destroys the window, and kestu://destroyed follows.
-  (void)app.get_window("main")->close();
+  (void)still_there->close();
   e2e::wait_for_js(watcher, "window.__mainGone === true", "kestu://destroyed for main");
   e2e::check(!app.get_window("main"), "window main is still registered");
-  (void)app.get_window("watcher")->destroy();
+  // Had the first close not been prevented, the window would have gone before the second
+  // request reached it: one close request before its destruction, not two.
+  const auto events = window_events.entries();
+  const auto destroyed = std::find(events.begin(), events.end(), "WindowEvent:main:Destroyed");
+  e2e::check(destroyed != events.end() && std::count(events.begin(), destroyed, "WindowEvent:main:CloseRequested") == 2,
+             "main was not asked twice before it went: " + window_events.joined());
 }
 
 void scenario(const AppHandle& app) {
@@ -148,7 +157,7 @@ InvokeHandler commands() {
 }  // namespace
 
 int main() {
-  e2e::start_watchdog(std::chrono::seconds(90));
+  e2e::start_watchdog();
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
   WindowConfig watcher = main;
@@ -157,6 +166,7 @@ int main() {
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.invoke_handler(commands());
+  builder.plugin(e2e::recorder_plugin(window_events));
   auto ctx = e2e::test_context({main, watcher});
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();

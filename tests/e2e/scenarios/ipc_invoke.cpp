@@ -135,8 +135,6 @@ void scenario(const AppHandle& app) {
   e2e::check(err.find("__KESTU_INVOKE_KEY__") != std::string::npos, "no line named the invoke key");
   e2e::check(err.find(invoke_key) == std::string::npos, "the invoke key was written to standard error");
 
-  (void)app.get_window("blocked")->destroy();
-  (void)app.get_window("main")->destroy();
 }
 
 std::shared_ptr<RuntimeAuthority> access_table() {
@@ -167,7 +165,7 @@ InvokeHandler handler() {
 }  // namespace
 
 int main() {
-  e2e::start_watchdog(std::chrono::seconds(100));
+  e2e::start_watchdog();
   // Standard error goes to a file until the end, where it is checked for the key and shown.
   char path[] = "/tmp/kestu-e2e-ipc-stderr-XXXXXX";
   const int fd = ::mkstemp(path);

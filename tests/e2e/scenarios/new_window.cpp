@@ -66,9 +66,6 @@ void scenario(const AppHandle& app) {
 
   (void)e2e::eval(main, "document.title = 'renamed'; 1");
   e2e::wait_until([] { return seen.count("title main renamed") == 1; }, "the builder's title handler");
-
-  (void)app.get_window("popup")->destroy();
-  (void)app.get_window("main")->destroy();
 }
 
 }  // namespace

@@ -10,15 +10,16 @@ int main() {
   builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
     if (std::holds_alternative<run_event::Ready>(event)) {
       e2e::in_background([app] {
-        e2e::sleep_for(std::chrono::milliseconds(300));
+        e2e::wait_until([] { return log.count("WindowEvent:main:Resized") >= 1; }, "window main up");
         if (auto r = app.get_window("main")->close(); !r) e2e::fail(r.error().message());
       });
     }
     if (const auto* exit = std::get_if<run_event::ExitRequested>(&event)) {
       exit->prevent_exit();
       e2e::in_background([app] {
-        e2e::sleep_for(std::chrono::seconds(1));
-        // Still running: the loop takes tasks, and Exit never came.
+        // Still running: the loop takes tasks, and Exit never came. The exit decision is taken
+        // as soon as this handler returns, before the loop could run the task posted here, so
+        // a loop that ran it has already decided not to exit.
         auto [tx, rx] = util::oneshot::channel<bool>();
         auto posted = app.run_on_main_thread([tx = std::make_shared<decltype(tx)>(std::move(tx))] { tx->send(true); });
         e2e::check(posted.has_value(), "the loop no longer takes tasks after Prevent");

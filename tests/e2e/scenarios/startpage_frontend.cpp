@@ -75,8 +75,6 @@ void scenario(const AppHandle& app) {
   e2e::check(answers[3][0] == 200 && answers[3][1] == "text/javascript" &&
                  answers[3][2].get<std::string>().find("greet") != std::string::npos,
              fmt::format("main.js answered {} {}", answers[3][0].dump(), answers[3][1].dump()));
-
-  (void)app.get_window("main")->destroy();
 }
 
 }  // namespace

@@ -71,9 +71,6 @@ void scenario(const AppHandle& app) {
   const auto echo = e2e::eval_json(*main, "window.__echo");
   e2e::check(echo.value("body", "") == "ping" && echo["headers"].value("x-kestu-test", "") == "1",
              "the custom scheme did not see the POST: " + echo.dump());
-
-  (void)app.get_window("blank")->destroy();
-  (void)app.get_window("main")->destroy();
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ void scenario(const AppHandle& app) {
 
   (void)main->dispatcher().set(vm::Navigate{"test://localhost/second.html"});
   e2e::wait_until([] { return asked.load() >= 1; }, "the plugin being asked about the second navigation");
-  e2e::sleep_for(std::chrono::milliseconds(300));
+  // The decision is final once the plugin has answered; a page round trip later the page is
+  // still the first one. The load log is read again at the end, after many more round trips.
+  e2e::check(e2e::eval_json(*main, "location.pathname") == "/index.html", "a navigation denied by a plugin happened");
   auto url = main->dispatcher().get<vm::Url>();
   e2e::check(url && *url == "test://localhost/index.html", "a navigation denied by a plugin happened: " + url.value_or("?"));
 
@@ -44,7 +46,7 @@ void scenario(const AppHandle& app) {
         return bounds && std::abs(bounds->size.to_logical(1).width - 500) < 1;
       },
       "the web view following the window to half of 1000 pixels");
-  (void)window->destroy();
+  e2e::check(loads.joined().find("second.html") == std::string::npos, "a denied navigation loaded: " + loads.joined());
 }
 
 }  // namespace

@@ -34,14 +34,16 @@ void send(const Dispatcher& d, WindowMessage request, std::string_view what) {
 }
 
 // Geometry reaches GTK through the X server's answers, so a worker asks again until the
-// effect shows; the bound only keeps a broken request from hanging the scenario.
+// effect shows; the bound only keeps a broken request from hanging the scenario, and is far
+// above what the slowest machine needs.
 template <class F>
 bool eventually(F&& condition) {
-  for (int i = 0; i < 250; ++i) {
-    if (condition()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     e2e::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+  return true;
 }
 
 struct Toggle {
@@ -287,18 +289,11 @@ void run_scenario(const AppHandle& app) {
              }),
              "a getter on a destroyed window does not fail with FailedToReceiveMessage");
   e2e::check(gone.set(wm::SetTitle{"nobody"}).has_value(), "a setter on a destroyed window does not succeed");
-  e2e::pass();
 }
 
 }  // namespace
 
 int main() {
   e2e::start_watchdog();
-  static e2e::EventLog log;
-  auto builder = e2e::test_builder();
-  builder.plugin(e2e::recorder_plugin(log, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { run_scenario(app); });
-  }));
-  if (auto r = std::move(builder).run(e2e::test_context(std::vector<WindowConfig>{})); !r)
-    e2e::fail(r.error().message());
+  e2e::run_after_ready(e2e::test_builder(), e2e::test_context(std::vector<WindowConfig>{}), run_scenario);
 }

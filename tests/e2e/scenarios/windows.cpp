@@ -12,14 +12,6 @@ namespace {
 
 e2e::EventLog events;
 
-void wait_for(const std::function<bool()>& condition, std::string_view what) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return;
-    e2e::sleep_for(std::chrono::milliseconds(25));
-  }
-  e2e::fail(fmt::format("gave up waiting: {}", what));
-}
-
 void scenario(const AppHandle& app) {
   // Labels and duplicates.
   auto duplicate = WindowBuilder(app, "main").build();
@@ -49,9 +41,9 @@ void scenario(const AppHandle& app) {
 
   // Closing one of two windows asks nobody to exit.
   e2e::check(second->close().has_value(), "close failed");
-  wait_for([] { return events.count("WindowEvent:second:Destroyed") == 1; }, "second destroyed");
+  e2e::wait_until([] { return events.count("WindowEvent:second:Destroyed") == 1; }, "second destroyed");
   e2e::check(events.count("ExitRequested") == 0, "ExitRequested although main is still open");
-  wait_for([&] { return !app.get_window("second"); }, "second unregistered");
+  e2e::wait_until([&] { return !app.get_window("second"); }, "second unregistered");
 
   // Requests for a destroyed window: getters fail, setters succeed and do nothing.
   auto gone = second->title();
@@ -64,8 +56,7 @@ void scenario(const AppHandle& app) {
   e2e::check(again.has_value(), "label not free after its window was destroyed");
   e2e::check(again->dispatcher().window_id() > second->dispatcher().window_id(), "window ids were reused");
   (void)again->destroy();
-  wait_for([] { return events.count("WindowEvent:second:Destroyed") == 2; }, "second destroyed again");
-  (void)app.get_window("main")->close();
+  e2e::wait_until([] { return events.count("WindowEvent:second:Destroyed") == 2; }, "second destroyed again");
 }
 
 }  // namespace
@@ -73,13 +64,10 @@ void scenario(const AppHandle& app) {
 int main() {
   e2e::start_watchdog();
   auto builder = e2e::test_builder();
-  builder.plugin(e2e::recorder_plugin(events, [](const AppHandle& app, const RunEvent& event) {
-    if (std::holds_alternative<run_event::Ready>(event)) e2e::in_background([app] { scenario(app); });
-    if (std::holds_alternative<run_event::Exit>(event)) {
+  // The harness closes main once the scenario has returned: that close alone asks to exit.
+  builder.plugin(e2e::recorder_plugin(events, [](const AppHandle&, const RunEvent& event) {
+    if (std::holds_alternative<run_event::Exit>(event))
       e2e::check(events.count("ExitRequested") == 1, "ExitRequested not exactly once: " + events.joined());
-      std::puts("PASS");
-      std::fflush(stdout);
-    }
   }));
-  if (auto r = std::move(builder).run(e2e::test_context()); !r) e2e::fail(r.error().message());
+  e2e::run_after_ready(std::move(builder), e2e::test_context(), scenario);
 }

@@ -27,7 +27,7 @@ openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -
 python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
   --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
   kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(cat server.log)"
   sleep 0.1
@@ -72,8 +72,8 @@ PY
 grep -qx "GET /chat.html" requests.log || fail "the service saw no GET /chat.html: $(cat requests.log)"
 
 "$KESTU_E2E_XCLIENT" close Tovra || fail "could not send the close request"
-for _ in $(seq 1 100); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
-kill -0 $client 2>/dev/null && fail "still running 10 s after the close request"
+for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
+kill -0 $client 2>/dev/null && fail "still running 60 s after the close request"
 wait $client; status=$?
 [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
 cleanup

@@ -13,8 +13,8 @@ size=${info#* }
 count=$("$KESTU_E2E_XCLIENT" count Tovra)
 [ "$count" = "1" ] || { kill $pid; fail "$count windows titled Tovra"; }
 "$KESTU_E2E_XCLIENT" close Tovra || { kill $pid; fail "could not send the close request"; }
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "still running 10 s after the close request"; }
+for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill $pid; fail "still running 60 s after the close request"; }
 wait $pid; status=$?
 [ $status -eq 0 ] || fail "exit status $status: $(cat "$HOME/out.log")"
 echo PASS

@@ -45,7 +45,7 @@ start_driver() {
     # The driver hands its own environment to the program it starts.
     KESTU_WEBVIEW_AUTOMATION=$automation "$driver_bin" --host=127.0.0.1 --port="$port" >>"$log" 2>&1 &
     driver_pid=$!
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
       if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
         driver_url="http://127.0.0.1:$port"
         return 0
@@ -62,7 +62,7 @@ start_driver() {
 
 # Once the session has ended the program must be gone (closed by itself or by the driver).
 program_gone() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -z "$(pgrep -P "$driver_pid")" ] && return 0
     sleep 0.1
   done
@@ -75,7 +75,7 @@ drive() {
   out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" "$version" "$mode" 2>&1)
   echo "$out" | sed "s/^/$name: /"
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
-  [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 10 s after the session ended"
+  [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 60 s after the session ended"
   stop_driver
   # The program's standard error reaches the driver's, so sanitizer reports land in the log.
   if grep -qE "ERROR: (Address|Thread|Leak)Sanitizer|runtime error:" "$log"; then

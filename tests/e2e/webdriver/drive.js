@@ -14,6 +14,9 @@ const { decodePng } = require('./png');
 
 // WebKitWebDriver waits for the browser without a limit of its own.
 const NEW_SESSION_LIMIT_MS = 60000;
+// Limits that only turn what never comes into a named failure, far above any machine's time.
+const ANSWER_LIMIT_MS = 60000;
+const PAINTED_LIMIT_MS = 60000;
 
 function fail(reason) {
   const error = new Error(reason);
@@ -51,18 +54,45 @@ async function newSession(server, binary, browserName) {
 const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
 
 // Element screenshots come back black under Xvfb, so the element is cut out of the page shot.
-function checkSwatch(png, rect, scale) {
+// Answers what is wrong with the shot, or null when it shows the swatch on the white page.
+function swatchProblem(png, rect, scale) {
+  if (!(png.width > 0 && png.height > 0)) return 'the screenshot is empty';
   const x0 = Math.round(rect.x * scale), y0 = Math.round(rect.y * scale);
   const x1 = Math.round((rect.x + rect.width) * scale), y1 = Math.round((rect.y + rect.height) * scale);
-  check(x1 <= png.width && y1 <= png.height, `the swatch ${x0},${y0}-${x1},${y1} is outside the ${png.width}x${png.height} shot`);
+  if (!(x1 <= png.width && y1 <= png.height)) return `the swatch ${x0},${y0}-${x1},${y1} is outside the ${png.width}x${png.height} shot`;
   const swatch = [200, 40, 160];
   for (let y = y0 + 2; y < y1 - 2; y += 3)
     for (let x = x0 + 2; x < x1 - 2; x += 3) {
       const p = png.pixel(x, y);
-      check(near(p, swatch), `pixel ${x},${y} of the swatch is ${p}, not ${swatch}`);
+      if (!near(p, swatch)) return `pixel ${x},${y} of the swatch is ${p}, not ${swatch}`;
     }
   const outside = png.pixel(Math.max(0, x0 - 20), Math.max(0, y0 - 20));
-  check(near(outside, [255, 255, 255]), `the page around the swatch is ${outside}, not white`);
+  if (!near(outside, [255, 255, 255])) return `the page around the swatch is ${outside}, not white`;
+  return null;
+}
+
+// A screenshot shows what the web view has painted, which may trail the page's own state by
+// frames on a busy machine. So the page first lets two animation frames pass (the swatch is in
+// a frame that has gone out), and the shot is then taken again until it shows the swatch.
+async function checkSwatchPainted(driver) {
+  await driver.manage().setTimeouts({ script: ANSWER_LIMIT_MS });
+  await driver.executeAsyncScript(
+    'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+  const scale = (await driver.executeScript('return window.devicePixelRatio;')) || 1;
+  const rect = await driver.findElement(By.id('swatch')).getRect();
+  const deadline = Date.now() + PAINTED_LIMIT_MS;
+  for (let shots = 1; ; shots++) {
+    // A screenshot of a static page never answers when the non-DMABUF renderer is forced.
+    const shot = Buffer.from(await withLimit(driver.takeScreenshot(), 30000, 'Take Screenshot'), 'base64');
+    const png = decodePng(shot);
+    const problem = swatchProblem(png, rect, scale);
+    if (!problem) {
+      console.log(`page screenshot ${png.width}x${png.height} at scale ${scale}, swatch painted in shot ${shots}`);
+      return;
+    }
+    if (Date.now() > deadline) fail(`${problem} (still, in shot ${shots})`);
+    await driver.executeAsyncScript('requestAnimationFrame(arguments[arguments.length - 1]);');
+  }
 }
 
 async function driveHost(driver) {
@@ -73,18 +103,12 @@ async function driveHost(driver) {
   const before = await button.getText();
   check(before === 'press me', `the button reads "${before}" before the click`);
   await button.click();
-  await driver.wait(async () => (await button.getText()) === 'pressed', 20000, 'the button text after the click');
+  await driver.wait(async () => (await button.getText()) === 'pressed', ANSWER_LIMIT_MS, 'the button text after the click');
 
   const result = await driver.executeScript('return [document.title, window.__presses, arguments[0] + 1];', 41);
   check(JSON.stringify(result) === JSON.stringify(['webdriver page', 1, 42]), `the script returned ${JSON.stringify(result)}`);
 
-  const scale = await driver.executeScript('return window.devicePixelRatio;');
-  // A screenshot of a static page never answers when the non-DMABUF renderer is forced.
-  const shot = Buffer.from(await withLimit(driver.takeScreenshot(), 30000, 'Take Screenshot'), 'base64');
-  const png = decodePng(shot);
-  check(png.width > 0 && png.height > 0, 'the screenshot is empty');
-  console.log(`page screenshot ${png.width}x${png.height} at scale ${scale}`);
-  checkSwatch(png, await driver.findElement(By.id('swatch')).getRect(), scale || 1);
+  await checkSwatchPainted(driver);
 }
 
 // The program is the driver's child: it has ended when the driver has no children left.
@@ -99,8 +123,9 @@ function programRunning(driverPid) {
 async function closeWindow(driver, driverPid) {
   check(programRunning(driverPid), 'the program is not running before Close Window');
   await driver.close();
-  for (let i = 0; i < 100 && programRunning(driverPid); i++) await new Promise((r) => setTimeout(r, 100));
-  check(!programRunning(driverPid), 'the program still runs 10 s after Close Window');
+  const deadline = Date.now() + ANSWER_LIMIT_MS;
+  while (programRunning(driverPid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+  check(!programRunning(driverPid), `the program still runs ${ANSWER_LIMIT_MS / 1000} s after Close Window`);
 }
 
 async function driveApp(driver) {

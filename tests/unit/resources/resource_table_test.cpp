@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <deque>
 
 #include <fmt/format.h>
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/resources/resource_table.hpp"
+#include "util/os_random.hpp"
 
 namespace kestu {
 namespace {
@@ -47,12 +50,34 @@ TEST(ResourceTable, CollidingIdsAreDrawnAgain) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST(ResourceTable, OsRandomIdsDiffer) {
+// What the operating system's random source hands out, forced through its seam.
+std::deque<std::uint32_t> os_values;
+int os_draws = 0;
+ssize_t forced_getrandom(void* buffer, std::size_t length, unsigned) {
+  ++os_draws;
+  if (os_values.empty() || length != sizeof(std::uint32_t)) {
+    ADD_FAILURE() << "an unexpected draw of " << length << " bytes";
+    errno = EIO;
+    return -1;
+  }
+  std::memcpy(buffer, &os_values.front(), sizeof(std::uint32_t));
+  os_values.pop_front();
+  return sizeof(std::uint32_t);
+}
+
+TEST(ResourceTable, DefaultIdsAreDrawnFromTheOsAndRedrawnOnCollision) {
+  os_values = {0x01020304, 0x01020304, 0x01020304, 0xfffffffe};
+  os_draws = 0;
+  const auto previous = util::detail::replace_getrandom(&forced_getrandom);
   ResourceTable table;
-  const ResourceId a = table.add(std::make_shared<Other>());
-  const ResourceId b = table.add(std::make_shared<Other>());
-  EXPECT_NE(a, b);
-  EXPECT_TRUE(table.contains(a) && table.contains(b));
+  const ResourceId first = table.add(std::make_shared<Other>());
+  const ResourceId second = table.add(std::make_shared<Other>());
+  util::detail::replace_getrandom(previous);
+  EXPECT_EQ(first, 0x01020304u);
+  EXPECT_EQ(second, 0xfffffffeu);
+  EXPECT_EQ(os_draws, 4);
+  EXPECT_TRUE(table.contains(first) && table.contains(second));
+  EXPECT_EQ(table.size(), 2u);
 }
 
 TEST(ResourceTable, TypedGetAndTake) {

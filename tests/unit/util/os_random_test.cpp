@@ -63,6 +63,28 @@ TEST(OsRandom, FailuresAreErrors) {
   EXPECT_EQ(from_device, (std::array<std::byte, 8>{}));
 }
 
+TEST(OsRandom, ReplacedSourceServesEveryDrawUntilPutBack) {
+  steps = {2, -EINTR, 100};
+  calls = 0;
+  kestu::util::detail::replace_getrandom(&scripted);
+  auto forced = kestu::util::random_u32();
+  steps = {-EIO};
+  std::array<std::byte, 8> buffer{};
+  auto refused = kestu::util::fill_random(buffer);
+  EXPECT_EQ(kestu::util::detail::replace_getrandom(nullptr), &scripted);
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(*forced, 0xABABABABu);
+  EXPECT_EQ(calls, 4);
+  EXPECT_FALSE(refused);
+
+  // Put back, the system call answers again: no scripted step is taken.
+  calls = 0;
+  std::array<std::byte, 64> real{};
+  ASSERT_TRUE(kestu::util::fill_random(real));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(all_ab(real));
+}
+
 TEST(OsRandom, RealSourceGivesVaryingValues) {
   std::set<std::uint32_t> values;
   for (int i = 0; i < 8; ++i) {
