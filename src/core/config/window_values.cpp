@@ -85,7 +85,7 @@ Decoded<PreventOverflow> decode_prevent_overflow(const json& value) {
     auto h = u32(*height);
     if (w && h) return PreventOverflow{PreventOverflowMargin{*w, *h}};
   }
-  return fail(untagged_mismatch("PreventOverflowConfig"));
+  return fail(untagged_mismatch("PreventOverflow"));
 }
 
 Decoded<WindowEffect> decode_window_effect(const json& value) { return unit_enum<WindowEffect>(value, kEffects); }
