@@ -46,7 +46,7 @@ struct UrlBuilder {
     }
     url.userinfo_ = optional_text(g_uri_get_userinfo(uri));
     const int port = g_uri_get_port(uri);
-    if (port >= 0 && !(special != nullptr && port == special->default_port.value_or(-1))) {
+    if (port >= 0 && !(special != nullptr && special->default_port == port)) {
       url.port_ = static_cast<std::uint16_t>(port);
     }
     url.path_ = g_uri_get_path(uri);

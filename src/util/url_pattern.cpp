@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::size_t index(UrlComponent c) { return static_cast<std::size_t>(c); }
 
-bool is_name_char(char c, bool first) {
-  const auto u = static_cast<unsigned char>(c);
-  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
-}
-
 Result<std::vector<UrlPattern::Part>> compile_component(std::string_view text, bool lowercase) {
   std::vector<UrlPattern::Part> parts;
   std::string literal;
@@ -41,10 +36,10 @@ Result<std::vector<UrlPattern::Part>> compile_component(std::string_view text, b
       flush();
       if (auto ok = refuse_modifier(i + 1); !ok) return std::unexpected(ok.error());
       parts.push_back({UrlPattern::Part::Kind::Any, {}});
-    } else if (c == ':' && i + 1 < text.size() && is_name_char(text[i + 1], true)) {
+    } else if (c == ':' && i + 1 < text.size() && url_pattern_detail::is_name_char(text[i + 1], true)) {
       flush();
       std::size_t end = i + 1;
-      while (end < text.size() && is_name_char(text[end], false)) ++end;
+      while (end < text.size() && url_pattern_detail::is_name_char(text[end], false)) ++end;
       if (end < text.size() && text[end] == '(') return fail("regular-expression groups are not supported");
       if (auto ok = refuse_modifier(end); !ok) return std::unexpected(ok.error());
       parts.push_back({UrlPattern::Part::Kind::Segment, {}});

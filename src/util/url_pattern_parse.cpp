@@ -18,11 +18,6 @@ struct Token {
   char ch = 0;
 };
 
-bool is_name_char(char c, bool first) {
-  const auto u = static_cast<unsigned char>(c);
-  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
-}
-
 Result<std::vector<Token>> tokenize(std::string_view s) {
   std::vector<Token> out;
   std::size_t i = 0;
@@ -216,6 +211,11 @@ class Splitter {
 };
 
 }  // namespace
+
+bool is_name_char(char c, bool first) {
+  const auto u = static_cast<unsigned char>(c);
+  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
+}
 
 Result<UrlComponents> parse_constructor_string(std::string_view pattern) {
   auto tokens = tokenize(pattern);

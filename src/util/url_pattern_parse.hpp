@@ -6,6 +6,9 @@
 
 namespace kestu::util::url_pattern_detail {
 
+// Whether `c` may stand in a `:name` group name (as its first character when `first`).
+bool is_name_char(char c, bool first);
+
 // Whether one component pattern accepts a value; a pattern that does not compile accepts nothing.
 bool component_matches(std::string_view pattern, std::string_view value);
 
