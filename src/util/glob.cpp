@@ -1,5 +1,7 @@
 #include "util/glob.hpp"
 
+#include "util/ascii.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -72,9 +74,6 @@ std::vector<Glob::Range> parse_class(std::u32string_view s) {
   }
   return ranges;
 }
-
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
-char32_t ascii_upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
 
 bool in_class(const std::vector<Glob::Range>& ranges, char32_t c, bool case_sensitive) {
   return std::any_of(ranges.begin(), ranges.end(), [&](const Glob::Range& r) {

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "util/ascii.hpp"
+
 namespace kestu::util {
 namespace {
 
@@ -16,16 +18,6 @@ bool is_token_char(char c) {
 bool is_token(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_token_char); }
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
 
 // A small cursor over the header value.
 struct Reader {
@@ -71,7 +63,7 @@ Result<std::string> quoted(Reader& r) {
 }  // namespace
 
 bool MediaType::is_exactly(std::string_view type_name, std::string_view subtype_name) const {
-  return parameters.empty() && iequals(type, type_name) && iequals(subtype, subtype_name);
+  return parameters.empty() && ascii_iequals(type, type_name) && ascii_iequals(subtype, subtype_name);
 }
 
 std::string MediaType::to_string() const {
@@ -102,8 +94,8 @@ Result<MediaType> parse_media_type(std::string_view text) {
   ++r.pos;
   const auto subtype = r.token();
   if (subtype.empty()) return std::unexpected(malformed(text, "missing subtype"));
-  media.type = lower(type);
-  media.subtype = lower(subtype);
+  media.type = ascii_lower(type);
+  media.subtype = ascii_lower(subtype);
 
   for (;;) {
     r.skip_space();
@@ -125,7 +117,7 @@ Result<MediaType> parse_media_type(std::string_view text) {
       if (v.empty()) return std::unexpected(malformed(text, "missing parameter value"));
       value = std::string(v);
     }
-    media.parameters.emplace_back(lower(name), std::move(value));
+    media.parameters.emplace_back(ascii_lower(name), std::move(value));
   }
 }
 

@@ -1,29 +1,17 @@
 #include "util/url.hpp"
 
-#include <array>
 #include <memory>
 #include <utility>
 
 #include <glib.h>
 
+#include "util/ascii.hpp"
+#include "util/special_scheme.hpp"
+
 namespace kestu::util {
 namespace {
 
 constexpr auto kParseFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
-
-struct SpecialScheme {
-  std::string_view name;
-  int default_port;  // -1: none
-};
-constexpr std::array<SpecialScheme, 6> kSpecial{{
-    {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}, {"ftp", 21}, {"file", -1}}};
-
-const SpecialScheme* find_special(std::string_view scheme) {
-  for (const auto& s : kSpecial) {
-    if (s.name == scheme) return &s;
-  }
-  return nullptr;
-}
 
 struct UriDeleter {
   void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
@@ -34,13 +22,6 @@ std::string take_message(GError* error) {
   std::string message = error != nullptr ? error->message : "invalid URL";
   if (error != nullptr) g_error_free(error);
   return message;
-}
-
-std::string lower_ascii(std::string s) {
-  for (auto& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 std::optional<std::string> optional_text(const char* s) {
@@ -54,18 +35,18 @@ std::optional<std::string> optional_text(const char* s) {
 struct UrlBuilder {
   static Url from(GUri* uri) {
     Url url;
-    url.scheme_ = lower_ascii(g_uri_get_scheme(uri));
-    const SpecialScheme* special = find_special(url.scheme_);
+    url.scheme_ = ascii_lower(g_uri_get_scheme(uri));
+    const SpecialScheme* special = find_special_scheme(url.scheme_);
     const char* host = g_uri_get_host(uri);
     url.has_authority_ = host != nullptr;
     if (host != nullptr) {
       url.host_ = host;
       if (url.host_.find(':') != std::string::npos) url.host_ = "[" + url.host_ + "]";
-      if (special != nullptr) url.host_ = lower_ascii(std::move(url.host_));
+      if (special != nullptr) url.host_ = ascii_lower(std::move(url.host_));
     }
     url.userinfo_ = optional_text(g_uri_get_userinfo(uri));
     const int port = g_uri_get_port(uri);
-    if (port >= 0 && !(special != nullptr && port == special->default_port)) {
+    if (port >= 0 && !(special != nullptr && special->default_port == port)) {
       url.port_ = static_cast<std::uint16_t>(port);
     }
     url.path_ = g_uri_get_path(uri);
@@ -115,6 +96,6 @@ std::string Url::origin() const {
   return out;
 }
 
-bool Url::is_special() const { return find_special(scheme_) != nullptr; }
+bool Url::is_special() const { return find_special_scheme(scheme_) != nullptr; }
 
 }  // namespace kestu::util

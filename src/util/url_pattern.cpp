@@ -5,23 +5,14 @@
 
 #include <memory>
 
+#include "util/ascii.hpp"
+#include "util/special_scheme.hpp"
 #include "util/url_pattern_parse.hpp"
 
 namespace kestu::util {
 namespace {
 
 constexpr std::size_t index(UrlComponent c) { return static_cast<std::size_t>(c); }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(g_ascii_tolower(c));
-  return out;
-}
-
-bool is_name_char(char c, bool first) {
-  const auto u = static_cast<unsigned char>(c);
-  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
-}
 
 Result<std::vector<UrlPattern::Part>> compile_component(std::string_view text, bool lowercase) {
   std::vector<UrlPattern::Part> parts;
@@ -45,10 +36,10 @@ Result<std::vector<UrlPattern::Part>> compile_component(std::string_view text, b
       flush();
       if (auto ok = refuse_modifier(i + 1); !ok) return std::unexpected(ok.error());
       parts.push_back({UrlPattern::Part::Kind::Any, {}});
-    } else if (c == ':' && i + 1 < text.size() && is_name_char(text[i + 1], true)) {
+    } else if (c == ':' && i + 1 < text.size() && url_pattern_detail::is_name_char(text[i + 1], true)) {
       flush();
       std::size_t end = i + 1;
-      while (end < text.size() && is_name_char(text[end], false)) ++end;
+      while (end < text.size() && url_pattern_detail::is_name_char(text[end], false)) ++end;
       if (end < text.size() && text[end] == '(') return fail("regular-expression groups are not supported");
       if (auto ok = refuse_modifier(end); !ok) return std::unexpected(ok.error());
       parts.push_back({UrlPattern::Part::Kind::Segment, {}});
@@ -141,10 +132,9 @@ Result<UrlComponents> split_url_components(std::string_view url) {
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
   out[UrlComponent::Hostname] = std::move(host);
   const int port = g_uri_get_port(uri.get());
-  const int default_port = url_pattern_detail::default_port(out[UrlComponent::Protocol]);
-  if (port >= 0 && port != default_port) out[UrlComponent::Port] = std::to_string(port);
+  if (port >= 0 && port != default_port(out[UrlComponent::Protocol])) out[UrlComponent::Port] = std::to_string(port);
   std::string path = str(g_uri_get_path(uri.get()));
-  if (path.empty() && url_pattern_detail::is_special_scheme(out[UrlComponent::Protocol])) path.push_back('/');
+  if (path.empty() && is_special_scheme(out[UrlComponent::Protocol])) path.push_back('/');
   out[UrlComponent::Pathname] = std::move(path);
   out[UrlComponent::Search] = str(g_uri_get_query(uri.get()));
   out[UrlComponent::Hash] = str(g_uri_get_fragment(uri.get()));
@@ -164,8 +154,7 @@ Result<UrlPattern> UrlPattern::from_components(const UrlComponents& patterns) {
   out.texts_ = patterns;
   // A literal default port is the same as no port, because URLs never carry it.
   const std::string protocol = ascii_lower(patterns[UrlComponent::Protocol]);
-  const int default_port = url_pattern_detail::default_port(protocol);
-  if (default_port >= 0 && patterns[UrlComponent::Port] == std::to_string(default_port)) {
+  if (const auto port = default_port(protocol); port && patterns[UrlComponent::Port] == std::to_string(*port)) {
     out.texts_[UrlComponent::Port].clear();
   }
   for (std::size_t i = 0; i < kUrlComponentCount; ++i) {

@@ -5,15 +5,10 @@
 #include <array>
 #include <optional>
 
+#include "util/special_scheme.hpp"
+
 namespace kestu::util::url_pattern_detail {
 namespace {
-
-struct SpecialScheme {
-  std::string_view name;
-  int port;
-};
-constexpr std::array<SpecialScheme, 6> kSpecial{{
-    {"ftp", 21}, {"file", -1}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
 
 // The tokens that decide where one component ends: plain characters are the separators,
 // while escaped characters, names, wildcards and groups never split a component.
@@ -22,11 +17,6 @@ struct Token {
   std::size_t begin;
   char ch = 0;
 };
-
-bool is_name_char(char c, bool first) {
-  const auto u = static_cast<unsigned char>(c);
-  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
-}
 
 Result<std::vector<Token>> tokenize(std::string_view s) {
   std::vector<Token> out;
@@ -84,7 +74,7 @@ class Splitter {
     set(UrlComponent::Protocol, 0, *colon);
     const std::string& protocol = *result_[static_cast<std::size_t>(UrlComponent::Protocol)];
     bool special = false;
-    for (const auto& scheme : kSpecial) special = special || component_matches(protocol, scheme.name);
+    for (const auto& scheme : kSpecialSchemes) special = special || component_matches(protocol, scheme.name);
     special_ = special;
 
     std::size_t i = *colon + 1;
@@ -222,18 +212,9 @@ class Splitter {
 
 }  // namespace
 
-int default_port(std::string_view scheme) {
-  for (const auto& s : kSpecial) {
-    if (s.name == scheme) return s.port;
-  }
-  return -1;
-}
-
-bool is_special_scheme(std::string_view scheme) {
-  for (const auto& s : kSpecial) {
-    if (s.name == scheme) return true;
-  }
-  return false;
+bool is_name_char(char c, bool first) {
+  const auto u = static_cast<unsigned char>(c);
+  return g_ascii_isalpha(c) || c == '_' || c == '$' || u >= 0x80 || (!first && g_ascii_isdigit(c));
 }
 
 Result<UrlComponents> parse_constructor_string(std::string_view pattern) {

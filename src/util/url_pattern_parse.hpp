@@ -6,9 +6,8 @@
 
 namespace kestu::util::url_pattern_detail {
 
-// The default port of a special scheme, or -1 (also for "file", which has none).
-int default_port(std::string_view scheme);
-bool is_special_scheme(std::string_view scheme);
+// Whether `c` may stand in a `:name` group name (as its first character when `first`).
+bool is_name_char(char c, bool first);
 
 // Whether one component pattern accepts a value; a pattern that does not compile accepts nothing.
 bool component_matches(std::string_view pattern, std::string_view value);

@@ -6,18 +6,14 @@
 #include <array>
 #include <cctype>
 
+#include "util/ascii.hpp"
+
 namespace kestu::tools {
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // True when the attribute list of a start tag names a "src" attribute.
 bool has_src_attribute(std::string_view attributes) {
-  const std::string attrs = lower(attributes);
+  const std::string attrs = util::ascii_lower(attributes);
   for (std::size_t pos = attrs.find("src"); pos != std::string::npos; pos = attrs.find("src", pos + 1)) {
     const bool starts_name = pos > 0 && std::isspace(static_cast<unsigned char>(attrs[pos - 1]));
     std::size_t after = pos + 3;
@@ -32,7 +28,7 @@ bool has_src_attribute(std::string_view attributes) {
 
 std::vector<std::string_view> inline_scripts(std::string_view html) {
   std::vector<std::string_view> out;
-  const std::string folded = lower(html);
+  const std::string folded = util::ascii_lower(html);
   std::size_t pos = 0;
   while ((pos = folded.find("<script", pos)) != std::string::npos) {
     const std::size_t name_end = pos + 7;

@@ -12,7 +12,7 @@ using namespace decode;
 constexpr const char* kHexLength =
     "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, or #ffffffff";
 constexpr const char* kInvalidDigit = "invalid digit found in string";
-constexpr const char* kColorShapes = "InnerColor";
+constexpr const char* kColorShapes = "Color";
 
 std::optional<std::uint8_t> hex_digit(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include "util/ascii.hpp"
+
 namespace kestu {
 namespace {
 
@@ -34,9 +36,7 @@ Decoded<Enum> unit_enum(const json& value, const std::array<std::string_view, N>
 std::string lower(const std::string& text) {
   // Values built in code need not be valid UTF-8, which GLib's case folding requires.
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    std::string out = text;
-    for (char& c : out) c = g_ascii_tolower(c);
-    return out;
+    return util::ascii_lower(text);
   }
   gchar* folded = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
   std::string out = folded != nullptr ? folded : text;
@@ -85,7 +85,7 @@ Decoded<PreventOverflow> decode_prevent_overflow(const json& value) {
     auto h = u32(*height);
     if (w && h) return PreventOverflow{PreventOverflowMargin{*w, *h}};
   }
-  return fail(untagged_mismatch("PreventOverflowConfig"));
+  return fail(untagged_mismatch("PreventOverflow"));
 }
 
 Decoded<WindowEffect> decode_window_effect(const json& value) { return unit_enum<WindowEffect>(value, kEffects); }

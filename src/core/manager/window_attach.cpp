@@ -2,6 +2,7 @@
 
 #include "core/app/app_manager.hpp"
 #include "core/event/window_events.hpp"
+#include "core/image/icon.hpp"
 
 namespace kestu {
 
@@ -10,8 +11,7 @@ Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending) {
   if (manager.windows.contains(pending.label)) return fail(ErrorKind::WindowLabelAlreadyExists, pending.label);
   if (!pending.attributes.icon && manager.context().default_window_icon) {
     const auto& icon = *manager.context().default_window_icon;
-    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
-      return fail(ErrorKind::InvalidIcon, "the icon's pixel data does not match its size");
+    if (auto checked = check_icon(icon); !checked) return fail(ErrorKind::InvalidIcon, checked.error());
     pending.attributes.icon = icon;
   }
   return {};

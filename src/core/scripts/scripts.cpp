@@ -24,6 +24,12 @@ Rendered render_metadata_script(std::string_view window_label, std::string_view 
   return render(embedded::metadata, values);
 }
 
+Rendered render_core_script(bool use_https_scheme) {
+  TemplateValues values;
+  values.json("os_name", kOsName).json("protocol_scheme", use_https_scheme ? "https" : "http");
+  return render(embedded::core, values);
+}
+
 Rendered render_main_script(const MainScriptOptions& options) {
   TemplateValues pattern_values;
   pattern_values.json("pattern", nlohmann::json{{"pattern", "brownfield"}});
@@ -35,9 +41,7 @@ Rendered render_main_script(const MainScriptOptions& options) {
   auto ipc = render(embedded::ipc, ipc_values);
   if (!ipc) return ipc;
 
-  TemplateValues core_values;
-  core_values.json("os_name", kOsName).json("protocol_scheme", options.use_https_scheme ? "https" : "http");
-  auto core = render(embedded::core, core_values);
+  auto core = render_core_script(options.use_https_scheme);
   if (!core) return core;
 
   TemplateValues event_values;

@@ -32,6 +32,9 @@ struct MainScriptOptions {
   bool use_https_scheme = false;
 };
 
+// The callback registry and invoke client (part of the main script).
+[[nodiscard]] Rendered render_core_script(bool use_https_scheme);
+
 // Pattern, IPC, callback registry and invoke, and the event delivery function.
 [[nodiscard]] Rendered render_main_script(const MainScriptOptions& options);
 

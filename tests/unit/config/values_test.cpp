@@ -11,7 +11,7 @@ using nlohmann::json;
 
 constexpr const char* kHexLength =
     "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, or #ffffffff";
-constexpr const char* kNoShape = "data did not match any variant of untagged enum InnerColor";
+constexpr const char* kNoShape = "data did not match any variant of untagged enum Color";
 
 TEST(ColorDecode, AcceptedForms) {
   struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/image/commands.hpp"
+#include "core/image/icon.hpp"
 #include "core/image/js_image.hpp"
 #include "core/ipc/command_args.hpp"
 
@@ -122,6 +123,42 @@ TEST(ImageValue, BorrowedAndOwned) {
   EXPECT_TRUE(owned.is_owned());
   EXPECT_NE(owned.rgba().data(), kStatic);
   EXPECT_TRUE(std::ranges::equal(owned.rgba(), borrowed.rgba()));
+}
+
+// Pixel data becomes a window icon only when it is exactly width x height RGBA pixels the
+// native buffer can hold; a product that wraps around must not make an empty buffer pass.
+TEST(IconRule, AcceptsExactRgbaOnly) {
+  struct Case {
+    std::size_t bytes;
+    std::uint32_t width, height;
+    const char* cause;  // nullptr: accepted
+  } cases[] = {
+      {16, 2, 2, nullptr},
+      {4096, 32, 32, nullptr},
+      {4, 1, 1, nullptr},
+      {15, 2, 2, "15 bytes of pixel data do not make a 2x2 RGBA image (16 bytes)"},
+      {20, 2, 2, "20 bytes of pixel data do not make a 2x2 RGBA image (16 bytes)"},
+      {0, 0, 0, "a 0x0 icon has no pixels"},
+      {0, 0, 5, "a 0x5 icon has no pixels"},
+      // 2^31 x 2^31 x 4 is 2^64: a 64-bit product wraps to 0.
+      {0, 0x80000000u, 0x80000000u, "a 2147483648x2147483648 icon is too large"},
+      {0, 0x40000000u, 1, "a 1073741824x1 icon is too large"},
+      {std::size_t{kMaxIconSide} * 4, kMaxIconSide, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto checked = check_icon(c.bytes, c.width, c.height);
+    if (c.cause == nullptr) {
+      EXPECT_TRUE(checked) << c.width << "x" << c.height << ": " << checked.error();
+    } else {
+      ASSERT_FALSE(checked) << c.width << "x" << c.height;
+      EXPECT_EQ(checked.error(), c.cause);
+    }
+  }
+  const runtime::Icon icon{std::vector<std::uint8_t>(12), 2, 2};
+  auto checked = check_icon(icon);
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(Error::of(ErrorKind::InvalidIcon, checked.error()).message(),
+            "invalid icon: 12 bytes of pixel data do not make a 2x2 RGBA image (16 bytes)");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "util/ascii.hpp"
+#include "util/url_pattern.hpp"
+
 namespace {
 
 using kestu::util::Url;
@@ -121,6 +124,45 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
   }
   EXPECT_FALSE(Url::parse(std::string_view("http://a\0b/", 11)));
   EXPECT_FALSE(Url::parse("kestu://localhost").value().join("http://[::1/"));
+}
+
+// A URL and a URL pattern read the same scheme table: the port a URL leaves out is the port
+// whose mention in a pattern means no port.
+TEST(Url, UrlsAndPatternsAgreeOnDefaultPorts) {
+  struct Case {
+    const char* scheme;
+    int port;
+    bool is_default;
+  } cases[] = {
+      {"http", 80, true},   {"https", 443, true}, {"ws", 80, true},    {"wss", 443, true},
+      {"ftp", 21, true},    {"http", 443, false}, {"https", 80, false}, {"wss", 80, false},
+      {"kestu", 80, false}, {"ipc", 443, false},
+  };
+  for (const auto& c : cases) {
+    const std::string with_port = std::string(c.scheme) + "://h:" + std::to_string(c.port) + "/p";
+    const std::string without = std::string(c.scheme) + "://h/p";
+    auto url = Url::parse(with_port);
+    ASSERT_TRUE(url) << with_port;
+    EXPECT_EQ(!url->port().has_value(), c.is_default) << with_port;
+    auto named = kestu::util::UrlPattern::compile(with_port);
+    ASSERT_TRUE(named) << with_port;
+    EXPECT_EQ(named->test(without), c.is_default) << with_port;
+  }
+  EXPECT_TRUE(Url::parse("file:///tmp/x").value().is_special());
+  EXPECT_FALSE(Url::parse("kestu://localhost").value().is_special());
+}
+
+TEST(Ascii, ChangesAsciiLettersOnly) {
+  using kestu::util::ascii_lower;
+  EXPECT_EQ(ascii_lower(std::string_view("HeLLo-Z@[`{09")), "hello-z@[`{09");
+  // Bytes of UTF-8 text stay as they are: "ÄÖ" is not lower-cased, nor broken.
+  EXPECT_EQ(ascii_lower(std::string_view("\xc3\x84\xc3\x96X")), "\xc3\x84\xc3\x96x");
+  EXPECT_EQ(ascii_lower(U'\u00c4'), U'\u00c4');
+  EXPECT_EQ(ascii_lower(U'Q'), U'q');
+  EXPECT_EQ(kestu::util::ascii_upper(U'q'), U'Q');
+  EXPECT_TRUE(kestu::util::ascii_iequals("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(kestu::util::ascii_iequals("Content-Type", "Content-Typ"));
+  EXPECT_FALSE(kestu::util::ascii_iequals("\xc3\x84", "\xc3\xa4"));
 }
 
 }  // namespace

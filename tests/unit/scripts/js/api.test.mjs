@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { makePage, settleAll } from './harness.mjs'
+import { WINDOW_LABEL, makePage, settleAll } from './harness.mjs'
 
 test('window.__KESTU__ has its namespaces in order, then the opener', () => {
   const { window } = makePage()
@@ -79,7 +79,7 @@ test('listen, emit and emitTo send the event commands with shaped targets', asyn
 })
 
 test('mockWindows and mockConvertFileSrc change what the page sees until cleared', async () => {
-  const { window } = makePage({ windowLabel: 'main', webviewLabel: 'main' })
+  const { window } = makePage()
   const { core, mocks } = window.__KESTU__
   mocks.mockWindows('second', 'third')
   assert.equal(window.__KESTU_INTERNALS__.metadata.currentWindow.label, 'second')
@@ -87,7 +87,7 @@ test('mockWindows and mockConvertFileSrc change what the page sees until cleared
   mocks.mockConvertFileSrc('windows')
   assert.equal(core.convertFileSrc('a b'), 'http://asset.localhost/a%20b')
   mocks.clearMocks()
-  assert.equal(window.__KESTU_INTERNALS__.metadata.currentWindow.label, 'main')
+  assert.equal(window.__KESTU_INTERNALS__.metadata.currentWindow.label, WINDOW_LABEL)
   assert.equal(core.convertFileSrc('a b'), 'asset://localhost/a%20b')
 })
 

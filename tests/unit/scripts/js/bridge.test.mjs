@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { INVOKE_KEY, makePage, render, settleAll, sources } from './harness.mjs'
+import { INVOKE_KEY, coreScript, makePage, settleAll } from './harness.mjs'
 
 test('the bootstrap marks the page and the bridge members are fixed', () => {
   const { window } = makePage()
@@ -171,8 +171,7 @@ test('event deliveries reach the listed listeners and the event plugin forgets t
 test('invoke calls made before ipc exists wait and then go out in order', async (t) => {
   t.mock.timers.enable({ apis: ['setInterval'] })
   const window = { __KESTU_INTERNALS__: { plugins: {} }, crypto: globalThis.crypto }
-  const core = render(sources.core, { json: { os_name: 'linux', protocol_scheme: 'http' } })
-  new Function('window', core)(window)
+  new Function('window', coreScript)(window)
   const internals = window.__KESTU_INTERNALS__
   const first = internals.invoke('first')
   internals.invoke('second', { n: 2 })
