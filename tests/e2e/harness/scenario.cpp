@@ -45,11 +45,6 @@ void remove_scenario_home() {
   std::_Exit(status);
 }
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 }  // namespace
 
 void pass() { verdict("PASS", 0); }
