@@ -105,11 +105,11 @@ void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest
   Invoke invoke{std::move(message), resolver, std::move(access.grants)};
 
   if (plugin_command) {
-    if (!extend_api(manager, plugin_command->plugin, invoke))
+    if (!run_guarded(resolver, [&] { return extend_api(manager, plugin_command->plugin, invoke); }))
       (void)resolver.reject(fmt::format("Command {} not found", plugin_command->command));
     return;
   }
-  if (!manager.invoke_handler || !manager.invoke_handler(invoke))
+  if (!manager.invoke_handler || !run_guarded(resolver, [&] { return manager.invoke_handler(invoke); }))
     (void)resolver.reject(fmt::format("Command {} not found", resolver.command()));
 }
 

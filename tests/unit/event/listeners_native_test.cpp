@@ -1,5 +1,6 @@
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,32 @@ TEST(NativeListeners, ReentrantEmissionIsQueued) {
   bus.unlisten(late);
   ASSERT_TRUE(bus.emit("late", 0));
   EXPECT_TRUE(order.empty());
+}
+
+// A listener that throws is logged and skipped: the listeners after it still hear the event,
+// and the table is free again for every later listen, unlisten and emit.
+TEST(NativeListeners, AThrowingListenerLeavesTheBusUsable) {
+  Listeners bus;
+  std::vector<std::string> heard;
+  const EventId thrower = bus.listen("e", EventTarget::any(), [](const Event&) { throw std::runtime_error("no!"); });
+  bus.listen("e", EventTarget::any(), [&](const Event& e) {
+    heard.push_back("e:" + e.payload);
+    // Queued while the table is busy, applied before the emission returns.
+    if (e.payload == "1") bus.listen("late", EventTarget::any(), [&](const Event&) { heard.push_back("late"); });
+  });
+  bus.listen("odd", EventTarget::any(), [](const Event&) { throw 42; });
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(bus.emit("e", 1));
+  ASSERT_TRUE(bus.emit("odd", nullptr));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("no!"), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown exception"), std::string::npos) << log;
+
+  ASSERT_TRUE(bus.emit("late", nullptr));
+  bus.unlisten(thrower);
+  ASSERT_TRUE(bus.emit("e", 2));
+  EXPECT_EQ(heard, (std::vector<std::string>{"e:1", "late", "e:2"}));
 }
 
 // The table is never waited for: a listen from another thread while a callback runs returns
