@@ -27,7 +27,7 @@ util::Url app_url(const Config& config) {
 
 CallerOrigin caller_origin(const AppManager& manager, const util::Url& page) {
   const auto kind = ipc::origin_kind(page, app_url(manager.config()), [&](std::string_view scheme) {
-    return manager.uri_scheme_protocols.find(std::string(scheme)) != manager.uri_scheme_protocols.end();
+    return manager.uri_scheme_protocols.contains(scheme);
   });
   return kind == ipc::OriginKind::Local ? CallerOrigin::local() : CallerOrigin::remote(page.to_string());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/event/listeners.hpp"
+#include "../dispatch/support.hpp"
 #include "page_fixture.hpp"
 
 namespace kestu {
@@ -159,6 +160,46 @@ TEST(NativeListeners, ConcurrentEmissionsLoseNothing) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(calls.load(), 2 * kThreads * kPerThread);
+}
+
+}  // namespace
+}  // namespace kestu
+
+// The application's emitter and listener check the event name before anything else.
+namespace kestu {
+namespace {
+
+TEST(AppHandleEvents, NamesAreCheckedBeforeEmittingOrListening) {
+  testing::TestApp app;
+  const AppHandle handle = app.app();
+  std::vector<std::string> heard;
+  auto listened = handle.listen("greeting", EventTarget::any(), [&](const Event& e) { heard.push_back(e.payload); });
+  ASSERT_TRUE(listened);
+
+  const std::string bad_text = R"(only alphanumeric, '-', '/', ':', '_' permitted for event names: "a b.c")";
+  const std::vector<std::function<Result<>()>> refused = {
+      [&] { return handle.emit("a b.c", 1); },
+      [&] { return handle.emit_to(EventTarget::app(), "a b.c", 1); },
+      [&] { return handle.emit_filter("a b.c", 1, {}); },
+      [&]() -> Result<> {
+        auto id = handle.listen("a b.c", EventTarget::any(), [](const Event&) {});
+        if (!id) return fail(std::move(id.error()));
+        return {};
+      },
+  };
+  for (const auto& call : refused) {
+    auto result = call();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), ErrorKind::IllegalEventName);
+    EXPECT_EQ(result.error().message(), bad_text);
+  }
+  EXPECT_TRUE(heard.empty());
+
+  ASSERT_TRUE(handle.emit("greeting", "hi"));
+  ASSERT_TRUE(handle.emit_to(EventTarget::app(), "greeting", 2));
+  handle.unlisten(*listened);
+  ASSERT_TRUE(handle.emit("greeting", 3));
+  EXPECT_EQ(heard, (std::vector<std::string>{"\"hi\"", "2"}));
 }
 
 }  // namespace
