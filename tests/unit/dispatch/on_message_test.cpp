@@ -206,6 +206,10 @@ TEST(DispatchOrigin, SchemesRegisteredWhileCallsAreJudged) {
                       answers.responder());
     EXPECT_TRUE(answers.only_error().is_null()) << i << ": " << answers.only_error();
   }
+  // Initialised plugins hold handles on the manager; let them go so leak checking sees only
+  // real leaks.
+  std::lock_guard lock(app.manager->plugins_mutex);
+  app.manager->plugins.plugins().clear();
 }
 
 TEST(DispatchInvokeKey, MismatchReleasesTheResponderUnanswered) {
