@@ -246,7 +246,8 @@ TEST(PostMessageHandler, ParkedAnswersBelongToTheirWebview) {
   ASSERT_TRUE(stolen);
   EXPECT_EQ(header(*stolen, "Kestu-Response"), "error");
   EXPECT_EQ(std::string(stolen->body.begin(), stolen->body.end()), R"("data not found")");
-  EXPECT_TRUE(scripts[2].starts_with(R"(window.__KESTU_INTERNALS__.runCallback(11, ["xxx)")) << scripts[2].substr(0, 80);
+  EXPECT_TRUE(scripts[2].starts_with(R"(window.__KESTU_INTERNALS__.runCallback(11, ["xxx)"))
+      << scripts[2].substr(0, 80);
   EXPECT_EQ(app.queue().size(), 0U);
 }
 

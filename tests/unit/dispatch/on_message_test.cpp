@@ -185,10 +185,11 @@ TEST(DispatchOrigin, SchemesRegisteredWhileCallsAreJudged) {
   constexpr int kSchemes = 50;
   std::thread registrar([&] {
     for (int i = 0; i < kSchemes; ++i) {
-      auto plugin = kestu::PluginBuilder("schemes" + std::to_string(i))
-                        .register_uri_scheme_protocol("s" + std::to_string(i),
-                                                      [](const std::string&, kestu::HttpRequest, kestu::UriSchemeResponder) {})
-                        .try_build();
+      auto plugin =
+          kestu::PluginBuilder("schemes" + std::to_string(i))
+              .register_uri_scheme_protocol("s" + std::to_string(i),
+                                            [](const std::string&, kestu::HttpRequest, kestu::UriSchemeResponder) {})
+              .try_build();
       ASSERT_TRUE(plugin);
       ASSERT_TRUE(app.app().plugin(std::move(*plugin)));
     }

@@ -30,7 +30,8 @@ using ipc::InvokeResponseBody;
 // run, the events delivered, and one entry per evaluation that failed.
 json run_in_node(const std::deque<Message>& batch) {
   json scripts = json::array();
-  for (const auto& message : batch) scripts.push_back(std::get<vm::EvaluateScript>(std::get<msg::Webview>(message).request).script);
+  for (const auto& message : batch)
+    scripts.push_back(std::get<vm::EvaluateScript>(std::get<msg::Webview>(message).request).script);
   const auto dir = std::filesystem::temp_directory_path() / ("kestu-joined-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "page.js";
