@@ -6,6 +6,7 @@
 
 #include "core/app/forward.hpp"
 #include "core/error.hpp"
+#include "core/event/listeners.hpp"
 #include "core/runtime/handle.hpp"
 
 namespace kestu {
@@ -23,6 +24,15 @@ class AppHandle {
 
   // Initialises the plugin at once and registers it only if that succeeded.
   Result<> plugin(std::unique_ptr<Plugin> plugin) const;
+
+  // The application's own emitter and listener on the event bus. Each checks the event name
+  // first: a bad name is ErrorKind::IllegalEventName, and nothing is delivered or registered.
+  Result<> emit(std::string event, const nlohmann::json& payload) const;
+  Result<> emit_to(const EventTarget& target, std::string event, const nlohmann::json& payload) const;
+  Result<> emit_filter(std::string event, const nlohmann::json& payload, ListenerFilter filter) const;
+  // The callback hears emissions of `event` that reach `target` (EventTarget::any() for all).
+  Result<EventId> listen(std::string event, EventTarget target, NativeCallback callback) const;
+  void unlisten(EventId id) const;
 
   [[nodiscard]] std::optional<Window> get_window(const std::string& label) const;
   [[nodiscard]] std::optional<Webview> get_webview(const std::string& label) const;

@@ -12,6 +12,7 @@
 #include "core/event/listeners.hpp"
 #include "core/resources/resource_table.hpp"
 #include "core/runtime/pending_webview.hpp"
+#include "core/uri_scheme_table.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
 
@@ -74,7 +75,7 @@ class AppManager {
   InvokeHandler invoke_handler;
   std::string invoke_key;
   std::string invoke_initialization_script;
-  std::map<std::string, UriSchemeHandler> uri_scheme_protocols;
+  UriSchemeTable uri_scheme_protocols;
   std::vector<WindowEventListener> window_event_listeners;
   std::vector<MenuEventListener> menu_event_listeners;
   std::optional<PageLoadHook> on_page_load;

@@ -15,32 +15,6 @@
 
 namespace kestu {
 
-namespace {
-
-std::optional<std::string> env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-}
-
-Env read_env() {
-  Env e;
-  e.appimage = env("APPIMAGE");
-  e.appdir = env("APPDIR");
-  if (e.appimage || e.appdir) {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    const auto mount_prefix = (std::filesystem::temp_directory_path(ec) / ".mount_").string();
-    if (!exe.starts_with(mount_prefix)) {
-      util::log_warn(
-          "`APPDIR` or `APPIMAGE` environment variable found but this application was not detected as an AppImage; "
-          "this might be a security issue.");
-    }
-  }
-  return e;
-}
-
-}  // namespace
-
 Builder Builder::make_default() {
   Builder b;
   std::array<std::byte, 16> bytes{};

@@ -9,6 +9,7 @@
 #include "core/app/app.hpp"
 #include "core/app/app_manager.hpp"
 #include "core/app/context.hpp"
+#include "core/app/env.hpp"
 #include "core/runtime/runtime.hpp"
 
 namespace kestu {
@@ -61,11 +62,6 @@ class Builder {
 };
 
 // The states the framework itself manages.
-struct Env {
-  std::vector<std::string> args;
-  std::optional<std::string> appimage;
-  std::optional<std::string> appdir;
-};
 // Holds no data in this program; its presence is what the handling of dropped files needs.
 struct Scopes {};
 

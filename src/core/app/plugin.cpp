@@ -37,7 +37,8 @@ std::expected<void, std::string> KestuPlugin::initialize(const AppHandle& app, c
     }
     if (auto r = (*setup)(app, PluginApi{name_, config}); !r) return r;
   }
-  for (const auto& [scheme, handler] : uri_scheme_protocols_) app.manager().uri_scheme_protocols[scheme] = handler;
+  for (const auto& [scheme, handler] : uri_scheme_protocols_)
+    app.manager().uri_scheme_protocols.insert_or_assign(scheme, handler);
   return {};
 }
 

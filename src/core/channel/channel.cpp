@@ -42,34 +42,35 @@ Channel::Channel(std::uint32_t id, OnMessage on_message, std::function<void()> o
 Result<> Channel::send(ipc::InvokeResponseBody body) const { return inner_->on_message(std::move(body)); }
 
 Result<> Channel::send_json(const nlohmann::json& value) const {
-  auto text = ipc::serialize_json(value);
-  if (!text) return std::unexpected(text.error());
-  return send(InvokeResponseBody::json(std::move(*text)));
+  auto body = InvokeResponseBody::serialize(value);
+  if (!body) return fail(ErrorKind::Json, std::move(body.error()));
+  return send(std::move(*body));
 }
 
 Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
-                                  EvaluateScriptFn evaluate) {
-  return Channel(callback, [callback, queue = std::move(queue), evaluate = std::move(evaluate)](
+                                  runtime::WebviewId owner, EvaluateScriptFn evaluate) {
+  return Channel(callback, [callback, queue = std::move(queue), owner, evaluate = std::move(evaluate)](
                                InvokeResponseBody body) -> Result<> {
     if (is_direct(body)) {
-      if (body.is_json()) return evaluate(run_callback(callback, body.json_text()));
-      return evaluate(run_callback(callback, fmt::format("new Uint8Array({}).buffer", bytes_array(body.bytes()))));
+      if (body.is_json()) return evaluate(run_callback(callback, body.json_text()), body.is_script_safe());
+      return evaluate(run_callback(callback, fmt::format("new Uint8Array({}).buffer", bytes_array(body.bytes()))),
+                      true);
     }
-    const std::uint32_t data_id = queue->park(std::move(body));
-    return evaluate(fetch_script(data_id, run_callback(callback, "response")));
+    const std::uint32_t data_id = queue->park(std::move(body), owner);
+    return evaluate(fetch_script(data_id, run_callback(callback, "response")), true);
   });
 }
 
-Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue,
+Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::WebviewId owner,
                               EvaluateScriptFn evaluate, Intercept intercept) {
   // Shared by every sender, so that concurrent sends get distinct indexes; the page puts the
   // messages back in order by them.
   auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
   auto on_drop = [id, counter, evaluate] {
     // Nobody is left to tell of a failure here.
-    (void)evaluate(run_callback(id, fmt::format("{{ end: true, index: {} }}", counter->load())));
+    (void)evaluate(run_callback(id, fmt::format("{{ end: true, index: {} }}", counter->load())), true);
   };
-  auto on_message = [id, counter, queue = std::move(queue), evaluate,
+  auto on_message = [id, counter, queue = std::move(queue), owner, evaluate,
                      intercept = std::move(intercept)](InvokeResponseBody body) -> Result<> {
     const std::uint32_t index = counter->fetch_add(1);
     if (intercept && intercept(index, body)) return {};
@@ -77,11 +78,12 @@ Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQu
       const std::string message = body.is_json()
                                       ? body.json_text()
                                       : fmt::format("new Uint8Array({}).buffer", bytes_array(body.bytes()));
-      return evaluate(run_callback(id, fmt::format("{{ message: {}, index: {} }}", message, index)));
+      return evaluate(run_callback(id, fmt::format("{{ message: {}, index: {} }}", message, index)),
+                      body.is_script_safe());
     }
-    const std::uint32_t data_id = queue->park(std::move(body));
+    const std::uint32_t data_id = queue->park(std::move(body), owner);
     return evaluate(
-        fetch_script(data_id, run_callback(id, fmt::format("{{ message: response, index: {} }}", index))));
+        fetch_script(data_id, run_callback(id, fmt::format("{{ message: response, index: {} }}", index))), true);
   };
   return Channel(id, std::move(on_message), std::move(on_drop));
 }
@@ -93,13 +95,14 @@ std::shared_ptr<ChannelDataIpcQueue> channel_data_queue(const AppManager& manage
 }
 
 EvaluateScriptFn evaluate_in(const Webview& webview) {
-  return [webview](std::string script) -> Result<> {
-    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script), true}));
+  return [webview](std::string script, bool joinable) -> Result<> {
+    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script), joinable}));
   };
 }
 
 Channel Channel::from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback) {
-  return callback_channel(callback, channel_data_queue(manager), evaluate_in(webview));
+  return callback_channel(callback, channel_data_queue(manager), webview.dispatcher().webview_id(),
+                          evaluate_in(webview));
 }
 
 Channel Channel::channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id) {
@@ -109,7 +112,8 @@ Channel Channel::channel_on(const AppManager& manager, const Webview& webview, i
       return interceptor->intercept(webview, id.id, index, body);
     };
   }
-  return page_channel(id.id, channel_data_queue(manager), evaluate_in(webview), std::move(intercept));
+  return page_channel(id.id, channel_data_queue(manager), webview.dispatcher().webview_id(), evaluate_in(webview),
+                      std::move(intercept));
 }
 
 Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, const ipc::CommandArgs& args,

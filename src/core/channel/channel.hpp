@@ -31,8 +31,9 @@ struct ChannelInterceptor {
   std::function<bool(const Webview&, std::uint32_t, std::uint32_t, const ipc::InvokeResponseBody&)> intercept;
 };
 
-// Evaluates one script in the page; the error is the evaluation's.
-using EvaluateScriptFn = std::function<Result<>(std::string)>;
+// Evaluates one script in the page; the error is the evaluation's. `joinable` says the script
+// cannot fail to parse, so it may share one evaluation with others (see script_batch.hpp).
+using EvaluateScriptFn = std::function<Result<>(std::string script, bool joinable)>;
 
 class Channel {
  public:
@@ -46,11 +47,11 @@ class Channel {
   // Values go to the page channel object as indexed messages; the last drop sends the end.
   static Channel channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id);
 
-  // The same over a script sink of one's own.
+  // The same over a script sink of one's own; parked values belong to web view `owner`.
   static Channel callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
-                                  EvaluateScriptFn evaluate);
+                                  runtime::WebviewId owner, EvaluateScriptFn evaluate);
   using Intercept = std::function<bool(std::uint32_t index, const ipc::InvokeResponseBody&)>;
-  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue,
+  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::WebviewId owner,
                               EvaluateScriptFn evaluate, Intercept intercept = {});
 
   [[nodiscard]] std::uint32_t id() const { return inner_->id; }

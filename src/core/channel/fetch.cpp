@@ -8,17 +8,19 @@
 namespace kestu {
 
 std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
-                                                                       const HttpHeaders& headers) {
+                                                                       const HttpHeaders& headers,
+                                                                       runtime::WebviewId caller) {
   auto id = ipc::channel_data_id(headers);
   if (!id) return std::unexpected(std::string("missing channel id header"));
-  auto body = queue.take(*id);
+  auto body = queue.take(*id, caller);
   if (!body) return std::unexpected(std::string("data not found"));
   return std::move(*body);
 }
 
 bool channel_plugin_handler(Invoke& invoke) {
   if (invoke.message.command != "fetch") return false;
-  auto body = fetch_channel_data(*channel_data_queue(invoke.message.app.manager()), invoke.message.headers);
+  auto body = fetch_channel_data(*channel_data_queue(invoke.message.app.manager()), invoke.message.headers,
+                                 invoke.message.webview.dispatcher().webview_id());
   if (!body) {
     (void)invoke.resolver.reject(body.error());
   } else {

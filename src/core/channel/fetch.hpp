@@ -12,9 +12,11 @@ namespace kestu {
 inline constexpr std::string_view kChannelPluginName = "__KESTU_CHANNEL__";
 
 // The parked value named by "Kestu-Channel-Id", removed from the queue: "missing channel id
-// header" without a usable id, "data not found" when nothing (or nothing any more) is parked.
+// header" without a usable id, "data not found" when nothing (or nothing any more) is parked
+// for the calling web view.
 [[nodiscard]] std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
-                                                                                      const HttpHeaders& headers);
+                                                                                      const HttpHeaders& headers,
+                                                                                      runtime::WebviewId caller);
 
 // The plugin's command handler: answers `fetch` and no other command.
 bool channel_plugin_handler(Invoke& invoke);

@@ -148,7 +148,10 @@ class CommandDecl {
               (void)util::task_runtime().spawn(
                   [shared, message = std::move(invoke.message), resolver = invoke.resolver,
                    args = std::make_shared<std::tuple<Ts...>>(std::move(*args))]() mutable {
-                    command_detail::run_and_answer(*shared, message, resolver, std::move(*args));
+                    (void)run_guarded(resolver, [&] {
+                      command_detail::run_and_answer(*shared, message, resolver, std::move(*args));
+                      return true;
+                    });
                   });
             }};
   }

@@ -51,4 +51,30 @@ Result<> InvokeResolver::return_result(ipc::InvokeResponse response) const {
   return {};
 }
 
+bool InvokeResolver::answered() const {
+  std::lock_guard lock(slot_->mutex);
+  return !slot_->responder;
+}
+
+namespace {
+
+void answer_thrown(const InvokeResolver& resolver, std::string_view what) {
+  util::log_error(fmt::format("command {} threw: {}", resolver.command(), what));
+  // A handler that answered and then threw has said what it had to say.
+  if (!resolver.answered()) (void)resolver.reject(std::string(what));
+}
+
+}  // namespace
+
+bool run_guarded(const InvokeResolver& resolver, const std::function<bool()>& run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    answer_thrown(resolver, e.what());
+  } catch (...) {
+    answer_thrown(resolver, "unknown exception");
+  }
+  return true;
+}
+
 }  // namespace kestu

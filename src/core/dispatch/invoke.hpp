@@ -1,6 +1,7 @@
 #pragma once
 // One call while it is being dispatched: what the command reads (the message), how it answers
 // (the resolver) and the access-table grants that let it run (for scope arguments).
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,8 @@ class InvokeResolver {
   // Hands the answer to the responder, at most once over all copies. A later answer is not
   // delivered and fails with "resolver consumed": answering twice is a programming error.
   Result<> return_result(ipc::InvokeResponse response) const;
+  // Whether some copy has answered already.
+  [[nodiscard]] bool answered() const;
 
   [[nodiscard]] const Webview& webview() const { return webview_; }
   // The full command name as the page sent it.
@@ -71,6 +74,12 @@ class InvokeResolver {
 };
 
 inline constexpr std::string_view kResolverConsumed = "resolver consumed";
+
+// The boundary every command handler runs behind, sync or async: an exception it throws is
+// logged with its text and, unless the call was answered before the throw, answers the call
+// with that text as its error. Returns what `run` returned, or true after a throw (the call
+// was taken: it has its answer).
+bool run_guarded(const InvokeResolver& resolver, const std::function<bool()>& run);
 
 class Invoke {
  public:

@@ -18,7 +18,8 @@ ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview) {
 
 ipc::PostMessageWebview post_message_webview(const AppHandle& app, const Webview& webview) {
   auto evaluate = evaluate_in(webview);
-  return {run_on(app, webview), [evaluate](std::string script) { (void)evaluate(std::move(script)); },
+  return {run_on(app, webview),
+          [evaluate](std::string script, bool joinable) { (void)evaluate(std::move(script), joinable); },
           [app, webview](ipc::SendThroughChannel answer) {
             auto sent = Channel::from_callback_fn(app.manager(), webview, answer.callback.id).send(std::move(answer.body));
             // The page only learns of it through its console; the call stays unanswered.

@@ -27,7 +27,7 @@ util::Url app_url(const Config& config) {
 
 CallerOrigin caller_origin(const AppManager& manager, const util::Url& page) {
   const auto kind = ipc::origin_kind(page, app_url(manager.config()), [&](std::string_view scheme) {
-    return manager.uri_scheme_protocols.find(std::string(scheme)) != manager.uri_scheme_protocols.end();
+    return manager.uri_scheme_protocols.contains(scheme);
   });
   return kind == ipc::OriginKind::Local ? CallerOrigin::local() : CallerOrigin::remote(page.to_string());
 }
@@ -105,11 +105,11 @@ void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest
   Invoke invoke{std::move(message), resolver, std::move(access.grants)};
 
   if (plugin_command) {
-    if (!extend_api(manager, plugin_command->plugin, invoke))
+    if (!run_guarded(resolver, [&] { return extend_api(manager, plugin_command->plugin, invoke); }))
       (void)resolver.reject(fmt::format("Command {} not found", plugin_command->command));
     return;
   }
-  if (!manager.invoke_handler || !manager.invoke_handler(invoke))
+  if (!manager.invoke_handler || !run_guarded(resolver, [&] { return manager.invoke_handler(invoke); }))
     (void)resolver.reject(fmt::format("Command {} not found", resolver.command()));
 }
 

@@ -2,11 +2,31 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "util/log.hpp"
+
 namespace kestu {
+
+namespace {
+
+// A listener that throws must not take the others with it, nor leave the table marked busy
+// (every later listen, unlisten and emit would then only queue, for ever).
+void deliver(const NativeCallback& callback, const Event& event) {
+  try {
+    callback(event);
+  } catch (const std::exception& e) {
+    util::log_error(fmt::format("event listener {} threw: {}", event.id, e.what()));
+  } catch (...) {
+    util::log_error(fmt::format("event listener {} threw an unknown exception", event.id));
+  }
+}
+
+}  // namespace
 
 Result<EmitArgs> make_emit_args(std::string event, const nlohmann::json& payload) {
   try {
-    return EmitArgs{std::move(event), payload.dump()};
+    return EmitArgs{std::move(event), payload.dump(), true};
   } catch (const nlohmann::json::exception& e) {
     return fail(ErrorKind::Json, e.what());
   }
@@ -65,7 +85,7 @@ void Listeners::apply(PendingOp& op) {
     // Callbacks that listen or unlisten only queue, so the map does not change under this loop.
     for (const auto& [id, handler] : handlers->second) {
       if (emit->filter && !emit->filter(handler.target)) continue;
-      handler.callback(Event{id, emit->args.payload});
+      deliver(handler.callback, Event{id, emit->args.payload});
     }
   }
 }
@@ -74,7 +94,7 @@ Result<EventId> Listeners::listen_js(const PageEndpoint& webview, const std::str
                                      const EventTarget& target, std::uint32_t handler) {
   const EventId id = next_event_id();
   if (!webview.evaluate) return fail(ErrorKind::WebviewNotFound);
-  if (auto done = webview.evaluate(listener_registration_script(event, id, target, handler)); !done)
+  if (auto done = webview.evaluate(listener_registration_script(event, id, target, handler), true); !done)
     return fail(std::move(done.error()));
   std::lock_guard lock(page_mutex_);
   page_[webview.label][event].insert_or_assign(id, target);
@@ -156,7 +176,7 @@ Result<> Listeners::emit_to_pages(const EmitArgs& args, const ListenerFilter& fi
   }
   for (const auto& [endpoint, script] : scripts) {
     if (!endpoint->evaluate) continue;
-    if (auto done = endpoint->evaluate(script); !done) return done;
+    if (auto done = endpoint->evaluate(script, args.serialized); !done) return done;
   }
   return {};
 }

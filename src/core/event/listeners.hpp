@@ -24,6 +24,9 @@ namespace kestu {
 struct EmitArgs {
   std::string event;
   std::string payload;
+  // Whether make_emit_args wrote the payload. A payload handed over ready-made is sent as it
+  // is, but its delivery script is evaluated alone, since nothing says that it parses.
+  bool serialized = false;
 };
 
 // A serialisation failure (text that is not UTF-8, for instance) is ErrorKind::Json.
@@ -36,8 +39,9 @@ struct Event {
 };
 using NativeCallback = std::function<void(const Event&)>;
 
-// Runs one script in one web view (through its dispatcher in the application).
-using ScriptRunner = std::function<Result<>(const std::string& script)>;
+// Runs one script in one web view (through its dispatcher in the application). `joinable`
+// says the script cannot fail to parse, so it may share one evaluation with others.
+using ScriptRunner = std::function<Result<>(const std::string& script, bool joinable)>;
 
 struct PageEndpoint {
   std::string label;

@@ -5,8 +5,9 @@
 namespace kestu {
 
 PageEndpoint page_endpoint(const Webview& webview) {
-  return PageEndpoint{webview.label(), [dispatcher = webview.dispatcher()](const std::string& script) -> Result<> {
-                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{script, true}));
+  return PageEndpoint{webview.label(),
+                      [dispatcher = webview.dispatcher()](const std::string& script, bool joinable) -> Result<> {
+                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{script, joinable}));
                       }};
 }
 

@@ -122,6 +122,7 @@ PostMessageAnswer post_message_answer(const InvokeResponse& response, bool chann
       return SendThroughChannel{success, body};
     }
     script = format_result_raw(text, success, error);
+    if (script) return EvaluateScript{std::move(*script), body.is_script_safe()};
   }
   if (script) return EvaluateScript{std::move(*script)};
   auto fallback = format(error, script.error().message());

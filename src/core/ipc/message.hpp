@@ -46,6 +46,8 @@ struct Message {
 // What to do with one answer on the postMessage path.
 struct EvaluateScript {
   std::string script;
+  // False when the script carries JSON text handed over ready-made, which may not parse.
+  bool joinable = true;
 };
 struct SendThroughChannel {
   // The success callback the channel is bound to.

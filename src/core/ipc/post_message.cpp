@@ -13,14 +13,14 @@ void handle_post_message(const HttpRequest& request, FindPostMessageWebview find
   const std::string_view text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
   auto message = parse_message(text);
   if (!message) {
-    if (webview->evaluate) webview->evaluate(console_error_script(message.error()));
+    if (webview->evaluate) webview->evaluate(console_error_script(message.error()), true);
     return;
   }
 
   auto url = parse_recent_url(request.uri);
   if (!url) {
     auto script = format(message->error, Error::of(ErrorKind::InvalidUrl, url.error().message).message());
-    if (script && webview->evaluate) webview->evaluate(std::move(*script));
+    if (script && webview->evaluate) webview->evaluate(std::move(*script), true);
     return;
   }
 
@@ -39,7 +39,7 @@ void handle_post_message(const HttpRequest& request, FindPostMessageWebview find
                                    send = std::move(webview->send_through_channel)](InvokeResponse response) mutable {
     auto answer = post_message_answer(response, allowed, success, error);
     if (auto* script = std::get_if<EvaluateScript>(&answer)) {
-      if (evaluate) evaluate(std::move(script->script));
+      if (evaluate) evaluate(std::move(script->script), script->joinable);
     } else if (send) {
       send(std::move(std::get<SendThroughChannel>(answer)));
     }

@@ -16,8 +16,9 @@ namespace kestu::ipc {
 struct PostMessageWebview {
   // Webview::on_message: origin, invoke key, dispatch.
   RunInvoke run;
-  // Evaluates a script in the page; its result is of no interest.
-  util::UniqueFunction<void(std::string)> evaluate;
+  // Evaluates a script in the page; its result is of no interest. `joinable` as for
+  // runtime::vm::EvaluateScript: the script cannot fail to parse.
+  util::UniqueFunction<void(std::string, bool joinable)> evaluate;
   // Sends a success body through a channel bound to the success callback.
   util::UniqueFunction<void(SendThroughChannel)> send_through_channel;
 };

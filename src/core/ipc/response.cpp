@@ -1,13 +1,11 @@
 #include "core/ipc/response.hpp"
 
-#include "core/ipc/format_callback.hpp"
-
 namespace kestu::ipc {
 
 InvokeResponse respond_json(const nlohmann::json& value) {
-  auto text = serialize_json(value);
-  if (!text) return InvokeResponse::err(nlohmann::json(text.error().message()));
-  return InvokeResponse::ok(InvokeResponseBody::json(std::move(*text)));
+  auto body = InvokeResponseBody::serialize(value);
+  if (!body) return InvokeResponse::err(nlohmann::json(std::move(body.error())));
+  return InvokeResponse::ok(std::move(*body));
 }
 
 InvokeResponse respond(const Result<nlohmann::json>& result) {

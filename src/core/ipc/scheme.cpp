@@ -21,6 +21,36 @@ void add_access_control(HttpResponse& response) {
   set_header(response.headers, "Access-Control-Expose-Headers", "Kestu-Response");
 }
 
+// Sends the one answer of a call; a call released without one (a wrong invoke key, a
+// command that dropped its resolver) is finished with kUnansweredStatus. Finishing it as a
+// failed request instead would make the page take the scheme for blocked and send the same
+// call again over postMessage, running the command a second time.
+class UnansweredGuard {
+ public:
+  explicit UnansweredGuard(SendSchemeResponse send) : send_(std::move(send)) {}
+  UnansweredGuard(UnansweredGuard&&) = default;
+  UnansweredGuard& operator=(UnansweredGuard&&) = delete;
+  UnansweredGuard(const UnansweredGuard&) = delete;
+  UnansweredGuard& operator=(const UnansweredGuard&) = delete;
+  ~UnansweredGuard() {
+    if (!send_) return;
+    HttpResponse response;
+    response.status = kUnansweredStatus;
+    send(std::move(response));
+  }
+
+  void send(HttpResponse response) {
+    auto to = std::move(send_);
+    send_ = SendSchemeResponse{};
+    if (!to) return;
+    add_access_control(response);
+    to(std::move(response));
+  }
+
+ private:
+  SendSchemeResponse send_;
+};
+
 }  // namespace
 
 HttpResponse scheme_response(InvokeResponse response) {
@@ -62,8 +92,8 @@ void handle_scheme_request(HttpRequest request, FindWebview find_webview, SendSc
   if (!run) return finish(send, text_response(500, "failed to acquire webview reference"));
   auto parsed = parse_invoke_request(std::move(request));
   if (!parsed) return finish(send, text_response(500, parsed.error()));
-  run(std::move(*parsed), [send = std::move(send), finish](InvokeResponse response) mutable {
-    finish(send, scheme_response(std::move(response)));
+  run(std::move(*parsed), [answer = UnansweredGuard(std::move(send))](InvokeResponse response) mutable {
+    answer.send(scheme_response(std::move(response)));
   });
 }
 

@@ -22,8 +22,12 @@ using InvokeResponder = util::UniqueFunction<void(InvokeResponse)>;
 using RunInvoke = util::UniqueFunction<void(InvokeRequest, InvokeResponder)>;
 // Looks the web view up; an empty RunInvoke means it is gone.
 using FindWebview = util::UniqueFunction<RunInvoke()>;
-// Sends the answer; called exactly once, or never when the call is dropped.
+// Sends the answer; called exactly once.
 using SendSchemeResponse = util::UniqueFunction<void(HttpResponse)>;
+
+// The status of a call released without an answer. The page settles nothing on it and does
+// not send the call again.
+inline constexpr std::uint16_t kUnansweredStatus = 204;
 
 // One request of the ipc scheme, start to finish: OPTIONS, POST (web view, parse, run), and
 // 405 for anything else. Every answer carries the access-control headers.

@@ -1,6 +1,7 @@
 #pragma once
 // The records one call and its answer travel in, on both IPC paths.
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <utility>
 #include <variant>
@@ -47,8 +48,26 @@ class InvokeBody {
 // A success value: JSON text that is already serialised, or raw bytes.
 class InvokeResponseBody {
  public:
-  static InvokeResponseBody json(std::string text) { return InvokeResponseBody(Json{std::move(text)}); }
+  // Text handed over ready-made: sent as it is, trusted to be JSON.
+  static InvokeResponseBody json(std::string text) { return InvokeResponseBody(Json{std::move(text), false}); }
+  // The value serialised here, so its text is known to be JSON. The error is the serialiser's
+  // own message (text that is not UTF-8, for instance).
+  static std::expected<InvokeResponseBody, std::string> serialize(const nlohmann::json& value) {
+    try {
+      return InvokeResponseBody(Json{value.dump(), true});
+    } catch (const nlohmann::json::exception& e) {
+      return std::unexpected(std::string(e.what()));
+    }
+  }
   static InvokeResponseBody raw(Bytes bytes) { return InvokeResponseBody(std::move(bytes)); }
+
+  // Whether the body, written into a script as a literal, can never make that script fail to
+  // parse: bytes (written as numbers) and text this side serialised, but not text handed over
+  // ready-made, which nothing has checked.
+  [[nodiscard]] bool is_script_safe() const {
+    const auto* json = std::get_if<Json>(&value_);
+    return json == nullptr || json->serialized;
+  }
 
   [[nodiscard]] bool is_json() const { return std::holds_alternative<Json>(value_); }
   [[nodiscard]] bool is_raw() const { return !is_json(); }
@@ -64,7 +83,9 @@ class InvokeResponseBody {
  private:
   struct Json {
     std::string text;
-    friend bool operator==(const Json&, const Json&) = default;
+    bool serialized;
+    // Equal texts are equal values, whoever wrote them.
+    friend bool operator==(const Json& a, const Json& b) { return a.text == b.text; }
   };
   explicit InvokeResponseBody(std::variant<Json, Bytes> v) : value_(std::move(v)) {}
   std::variant<Json, Bytes> value_;

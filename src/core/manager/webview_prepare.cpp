@@ -104,7 +104,8 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
 
   {
     std::lock_guard lock(manager.plugins_mutex);
-    for (const auto& [scheme, handler] : manager.uri_scheme_protocols) pending.uri_scheme_protocols.emplace(scheme, handler);
+    for (auto& [scheme, handler] : manager.uri_scheme_protocols.snapshot())
+      pending.uri_scheme_protocols.emplace(scheme, std::move(handler));
     if (auto r = add_page_scripts(manager, pending, window_label); !r) return r;
   }
   pending.uri_scheme_protocols.try_emplace("kestu", app_scheme_handler(app, origin));

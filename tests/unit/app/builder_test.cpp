@@ -150,6 +150,20 @@ TEST(BuilderBuild, FrameworkStatesDoNotReplaceTheApplicationsOwn) {
   EXPECT_NE(state.try_get<Scopes>(), nullptr);
 }
 
+// The Env the framework manages carries this program's own arguments, program name first.
+TEST(BuilderBuild, EnvCarriesTheProgramArguments) {
+  Built built(Builder::make_default(), Context{});
+  ASSERT_TRUE(built.app) << built.app.error().message();
+  const auto* env = built.app->handle().manager().state.try_get<Env>().get();
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(env->args, ::testing::internal::GetArgvs());
+  EXPECT_FALSE(env->args.empty());
+
+  EXPECT_EQ(split_arguments(std::string_view("prog\0--flag\0\0last\0", 18)),
+            (std::vector<std::string>{"prog", "--flag", "", "last"}));
+  EXPECT_TRUE(split_arguments("").empty());
+}
+
 TEST(AppSetup, HookRunsOnceAndItsErrorIsWrapped) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails);

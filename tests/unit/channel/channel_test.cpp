@@ -15,13 +15,17 @@ using kestu::ipc::InvokeResponseBody;
 
 struct Sink {
   std::vector<std::string> scripts;
+  std::vector<bool> joinable;
   kestu::EvaluateScriptFn fn() {
-    return [this](std::string s) -> kestu::Result<> {
+    return [this](std::string s, bool j) -> kestu::Result<> {
       scripts.push_back(std::move(s));
+      joinable.push_back(j);
       return {};
     };
   }
 };
+
+constexpr kestu::runtime::WebviewId kOwner = 3;
 
 // A JSON string literal whose serialised text is exactly `size` bytes.
 InvokeResponseBody json_of_size(std::size_t size) { return InvokeResponseBody::json('"' + std::string(size - 2, 'a') + '"'); }
@@ -39,9 +43,9 @@ TEST_P(Thresholds, BothChannelKindsParkAtTheSameSizes) {
   const auto& c = GetParam();
   auto queue = std::make_shared<ChannelDataIpcQueue>();
   Sink callback_sink, page_sink;
-  ASSERT_TRUE(Channel::callback_channel(5, queue, callback_sink.fn()).send(c.body));
+  ASSERT_TRUE(Channel::callback_channel(5, queue, kOwner, callback_sink.fn()).send(c.body));
   {
-    auto page = Channel::page_channel(6, queue, page_sink.fn());
+    auto page = Channel::page_channel(6, queue, kOwner, page_sink.fn());
     ASSERT_TRUE(page.send(c.body));
   }
   ASSERT_EQ(callback_sink.scripts.size(), 1U);
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Thresholds,
 TEST(CallbackChannel, ScriptsForEachForm) {
   auto queue = std::make_shared<ChannelDataIpcQueue>();
   Sink sink;
-  auto channel = Channel::callback_channel(9, queue, sink.fn());
+  auto channel = Channel::callback_channel(9, queue, kOwner, sink.fn());
   ASSERT_TRUE(channel.send(InvokeResponseBody::json(R"({"a":1})")));
   ASSERT_TRUE(channel.send(InvokeResponseBody::raw({1, 2})));
   ASSERT_TRUE(channel.send(json_of_size(9000)));
@@ -76,14 +80,14 @@ TEST(CallbackChannel, ScriptsForEachForm) {
                         "'Kestu-Channel-Id': '{}' }} }}).then((response) => "
                         "window.__KESTU_INTERNALS__.runCallback(9, response)).catch(console.error)",
                         id));
-  EXPECT_EQ(queue->take(id), json_of_size(9000));
+  EXPECT_EQ(queue->take(id, kOwner), json_of_size(9000));
 }
 
 TEST(PageChannel, IndexedMessagesThenTheEndMarkerOnTheLastDrop) {
   auto queue = std::make_shared<ChannelDataIpcQueue>();
   Sink sink;
   {
-    auto channel = Channel::page_channel(4, queue, sink.fn());
+    auto channel = Channel::page_channel(4, queue, kOwner, sink.fn());
     const Channel copy = channel;  // NOLINT(performance-unnecessary-copy-initialization)
     ASSERT_TRUE(channel.send(InvokeResponseBody::json("1")));
     ASSERT_TRUE(copy.send(InvokeResponseBody::raw({3})));
@@ -104,7 +108,7 @@ TEST(PageChannel, InterceptorTakesMessagesFirstAndIndexesStillAdvance) {
   Sink sink;
   std::vector<std::uint32_t> offered;
   {
-    auto channel = Channel::page_channel(4, queue, sink.fn(), [&](std::uint32_t index, const InvokeResponseBody&) {
+    auto channel = Channel::page_channel(4, queue, kOwner, sink.fn(), [&](std::uint32_t index, const InvokeResponseBody&) {
       offered.push_back(index);
       return index == 0;
     });
@@ -119,7 +123,7 @@ TEST(PageChannel, InterceptorTakesMessagesFirstAndIndexesStillAdvance) {
 
 TEST(ChannelSend, EvaluationFailureIsTheSendError) {
   auto queue = std::make_shared<ChannelDataIpcQueue>();
-  auto channel = Channel::callback_channel(1, queue, [](std::string) -> kestu::Result<> {
+  auto channel = Channel::callback_channel(1, queue, kOwner, [](std::string, bool) -> kestu::Result<> {
     return kestu::fail(kestu::Error::other("webview gone"));
   });
   auto sent = channel.send(InvokeResponseBody::json("1"));
@@ -127,29 +131,35 @@ TEST(ChannelSend, EvaluationFailureIsTheSendError) {
   EXPECT_EQ(sent.error().message(), "webview gone");
 }
 
-TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnce) {
+TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnceByItsOwnWebview) {
   ChannelDataIpcQueue queue;
-  const auto a = queue.park(InvokeResponseBody::json("1"));
-  const auto b = queue.park(InvokeResponseBody::raw({1}));
+  const auto a = queue.park(InvokeResponseBody::json("1"), kOwner);
+  const auto b = queue.park(InvokeResponseBody::raw({1}), kOwner);
   EXPECT_EQ(b, a + 1);
+  constexpr kestu::runtime::WebviewId kOther = kOwner + 1;
 
   struct Case {
     const char* name;
     kestu::HttpHeaders headers;
+    kestu::runtime::WebviewId caller;
     std::optional<InvokeResponseBody> body;
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"no header", {}, std::nullopt, "missing channel id header"},
-      {"not a number", {{"Kestu-Channel-Id", "x"}}, std::nullopt, "missing channel id header"},
-      {"plus sign", {{"Kestu-Channel-Id", fmt::format("+{}", a)}}, InvokeResponseBody::json("1"), ""},
-      {"second fetch", {{"Kestu-Channel-Id", std::to_string(a)}}, std::nullopt, "data not found"},
-      {"bytes", {{"Kestu-Channel-Id", std::to_string(b)}}, InvokeResponseBody::raw({1}), ""},
-      {"never parked", {{"Kestu-Channel-Id", std::to_string(b + 100)}}, std::nullopt, "data not found"},
+      {"no header", {}, kOwner, std::nullopt, "missing channel id header"},
+      {"not a number", {{"Kestu-Channel-Id", "x"}}, kOwner, std::nullopt, "missing channel id header"},
+      // Another web view is told what an unknown id gets, and takes nothing from the owner.
+      {"another web view", {{"Kestu-Channel-Id", std::to_string(a)}}, kOther, std::nullopt, "data not found"},
+      {"plus sign", {{"Kestu-Channel-Id", fmt::format("+{}", a)}}, kOwner, InvokeResponseBody::json("1"), ""},
+      {"second fetch", {{"Kestu-Channel-Id", std::to_string(a)}}, kOwner, std::nullopt, "data not found"},
+      {"bytes, tried by another first", {{"Kestu-Channel-Id", std::to_string(b)}}, kOther, std::nullopt,
+       "data not found"},
+      {"bytes", {{"Kestu-Channel-Id", std::to_string(b)}}, kOwner, InvokeResponseBody::raw({1}), ""},
+      {"never parked", {{"Kestu-Channel-Id", std::to_string(b + 100)}}, kOwner, std::nullopt, "data not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto got = kestu::fetch_channel_data(queue, c.headers);
+    auto got = kestu::fetch_channel_data(queue, c.headers, c.caller);
     if (c.body) {
       ASSERT_TRUE(got);
       EXPECT_EQ(*got, *c.body);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "core/app/plugin.hpp"
+
 #include "core/dispatch/invoke.hpp"
 #include "core/dispatch/on_message.hpp"
 #include "support.hpp"
@@ -167,6 +171,46 @@ TEST(DispatchAccess, GrantsTravelOnlyWithCheckedCalls) {
     kestu::on_message(app.app(), app.webview(), request("greet"), answers.responder());
     EXPECT_EQ(had_access, manifest);
   }
+}
+
+// Plugins that register schemes while the application runs write the scheme table while the
+// main thread reads it to judge origins (a data race before the table had its own lock, which
+// the ThreadSanitizer build reports). Once registered, a scheme's pages are local.
+TEST(DispatchOrigin, SchemesRegisteredWhileCallsAreJudged) {
+  TestApp app(kestu::ResolvedTable{});
+  app.manager->invoke_handler = [](Invoke& invoke) {
+    (void)invoke.resolver.respond(kestu::Result<void>{});
+    return true;
+  };
+  constexpr int kSchemes = 50;
+  std::thread registrar([&] {
+    for (int i = 0; i < kSchemes; ++i) {
+      auto plugin =
+          kestu::PluginBuilder("schemes" + std::to_string(i))
+              .register_uri_scheme_protocol("s" + std::to_string(i),
+                                            [](const std::string&, kestu::HttpRequest, kestu::UriSchemeResponder) {})
+              .try_build();
+      ASSERT_TRUE(plugin);
+      ASSERT_TRUE(app.app().plugin(std::move(*plugin)));
+    }
+  });
+  for (int i = 0; i < kSchemes; ++i) {
+    Answers answers;
+    kestu::on_message(app.app(), app.webview(), request("greet", {}, "s" + std::to_string(i) + "://localhost/"),
+                      answers.responder());
+    EXPECT_EQ(answers.count(), 1U);
+  }
+  registrar.join();
+  for (int i = 0; i < kSchemes; ++i) {
+    Answers answers;
+    kestu::on_message(app.app(), app.webview(), request("greet", {}, "s" + std::to_string(i) + "://localhost/"),
+                      answers.responder());
+    EXPECT_TRUE(answers.only_error().is_null()) << i << ": " << answers.only_error();
+  }
+  // Initialised plugins hold handles on the manager; let them go so leak checking sees only
+  // real leaks.
+  std::lock_guard lock(app.manager->plugins_mutex);
+  app.manager->plugins.plugins().clear();
 }
 
 TEST(DispatchInvokeKey, MismatchReleasesTheResponderUnanswered) {

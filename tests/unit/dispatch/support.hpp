@@ -2,6 +2,7 @@
 // A stand-in application for dispatch tests: a manager with an optional access table, one
 // web view "main" in window "main" whose evaluated scripts are recorded, and responders that
 // record what they are called with.
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,12 @@ class ScriptRecorder final : public runtime::RuntimeContext {
     std::lock_guard lock(mutex_);
     return scripts_;
   }
+  // Blocks until `count` scripts have arrived (answers from workers come later).
+  [[nodiscard]] std::vector<std::string> wait_for_scripts(std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return scripts_.size() >= count; });
+    return scripts_;
+  }
 
  protected:
   void handle_user_message(runtime::Message message) override { record(message); }
@@ -38,11 +45,15 @@ class ScriptRecorder final : public runtime::RuntimeContext {
     const auto* webview = std::get_if<runtime::msg::Webview>(&message);
     if (!webview) return;
     if (const auto* eval = std::get_if<runtime::vm::EvaluateScript>(&webview->request)) {
-      std::lock_guard lock(mutex_);
-      scripts_.push_back(eval->script);
+      {
+        std::lock_guard lock(mutex_);
+        scripts_.push_back(eval->script);
+      }
+      arrived_.notify_all();
     }
   }
   mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
   std::vector<std::string> scripts_;
 };
 

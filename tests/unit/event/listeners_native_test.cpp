@@ -1,10 +1,12 @@
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/event/listeners.hpp"
+#include "../dispatch/support.hpp"
 #include "page_fixture.hpp"
 
 namespace kestu {
@@ -77,6 +79,32 @@ TEST(NativeListeners, ReentrantEmissionIsQueued) {
   EXPECT_TRUE(order.empty());
 }
 
+// A listener that throws is logged and skipped: the listeners after it still hear the event,
+// and the table is free again for every later listen, unlisten and emit.
+TEST(NativeListeners, AThrowingListenerLeavesTheBusUsable) {
+  Listeners bus;
+  std::vector<std::string> heard;
+  const EventId thrower = bus.listen("e", EventTarget::any(), [](const Event&) { throw std::runtime_error("no!"); });
+  bus.listen("e", EventTarget::any(), [&](const Event& e) {
+    heard.push_back("e:" + e.payload);
+    // Queued while the table is busy, applied before the emission returns.
+    if (e.payload == "1") bus.listen("late", EventTarget::any(), [&](const Event&) { heard.push_back("late"); });
+  });
+  bus.listen("odd", EventTarget::any(), [](const Event&) { throw 42; });
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(bus.emit("e", 1));
+  ASSERT_TRUE(bus.emit("odd", nullptr));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("no!"), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown exception"), std::string::npos) << log;
+
+  ASSERT_TRUE(bus.emit("late", nullptr));
+  bus.unlisten(thrower);
+  ASSERT_TRUE(bus.emit("e", 2));
+  EXPECT_EQ(heard, (std::vector<std::string>{"e:1", "late", "e:2"}));
+}
+
 // The table is never waited for: a listen from another thread while a callback runs returns
 // at once, and is in place as soon as the callback has finished.
 TEST(NativeListeners, ListenFromAnotherThreadWhileBusy) {
@@ -132,6 +160,46 @@ TEST(NativeListeners, ConcurrentEmissionsLoseNothing) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(calls.load(), 2 * kThreads * kPerThread);
+}
+
+}  // namespace
+}  // namespace kestu
+
+// The application's emitter and listener check the event name before anything else.
+namespace kestu {
+namespace {
+
+TEST(AppHandleEvents, NamesAreCheckedBeforeEmittingOrListening) {
+  testing::TestApp app;
+  const AppHandle handle = app.app();
+  std::vector<std::string> heard;
+  auto listened = handle.listen("greeting", EventTarget::any(), [&](const Event& e) { heard.push_back(e.payload); });
+  ASSERT_TRUE(listened);
+
+  const std::string bad_text = R"(only alphanumeric, '-', '/', ':', '_' permitted for event names: "a b.c")";
+  const std::vector<std::function<Result<>()>> refused = {
+      [&] { return handle.emit("a b.c", 1); },
+      [&] { return handle.emit_to(EventTarget::app(), "a b.c", 1); },
+      [&] { return handle.emit_filter("a b.c", 1, {}); },
+      [&]() -> Result<> {
+        auto id = handle.listen("a b.c", EventTarget::any(), [](const Event&) {});
+        if (!id) return fail(std::move(id.error()));
+        return {};
+      },
+  };
+  for (const auto& call : refused) {
+    auto result = call();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), ErrorKind::IllegalEventName);
+    EXPECT_EQ(result.error().message(), bad_text);
+  }
+  EXPECT_TRUE(heard.empty());
+
+  ASSERT_TRUE(handle.emit("greeting", "hi"));
+  ASSERT_TRUE(handle.emit_to(EventTarget::app(), "greeting", 2));
+  handle.unlisten(*listened);
+  ASSERT_TRUE(handle.emit("greeting", 3));
+  EXPECT_EQ(heard, (std::vector<std::string>{"\"hi\"", "2"}));
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ class FakePages {
   explicit FakePages(std::vector<std::string> labels) : labels_(std::move(labels)) {}
 
   PageEndpoint endpoint(const std::string& label) {
-    return PageEndpoint{label, [this, label](const std::string& script) -> Result<> {
+    return PageEndpoint{label, [this, label](const std::string& script, bool joinable) -> Result<> {
                           std::lock_guard lock(mutex_);
                           if (failing_.contains(label)) return fail(Error::other("evaluation failed in " + label));
                           scripts_[label].push_back(script);
+                          joinable_[label].push_back(joinable);
                           return {};
                         }};
   }
@@ -38,9 +39,15 @@ class FakePages {
     std::lock_guard lock(mutex_);
     return scripts_[label];
   }
+  // For each script, whether it was offered for joining with others.
+  std::vector<bool> joinable(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    return joinable_[label];
+  }
   void clear() {
     std::lock_guard lock(mutex_);
     scripts_.clear();
+    joinable_.clear();
   }
 
  private:
@@ -48,6 +55,7 @@ class FakePages {
   std::mutex mutex_;
   std::set<std::string> failing_;
   std::map<std::string, std::vector<std::string>> scripts_;
+  std::map<std::string, std::vector<bool>> joinable_;
 };
 
 }  // namespace kestu::testing

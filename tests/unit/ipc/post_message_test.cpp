@@ -30,7 +30,7 @@ struct Page {
             invoked = std::move(r);
             if (answer) responder(std::move(*answer));
           },
-          [this](std::string s) { scripts.push_back(std::move(s)); },
+          [this](std::string s, bool) { scripts.push_back(std::move(s)); },
           [this](SendThroughChannel s) { channel.push_back(std::move(s)); }};
     });
   }

@@ -140,10 +140,21 @@ TEST(SchemeHandler, AnswerMayComeFromAWorkerThread) {
   EXPECT_EQ(text_of(sent->body), "\"late\"");
 }
 
-TEST(SchemeHandler, DroppedResponderSendsNothing) {
+// Released unanswered (a wrong key, a dropped resolver): the request is finished, but with an
+// answer the page neither settles nor takes for a blocked scheme to resend over postMessage.
+TEST(SchemeHandler, ReleasedResponderFinishesWithTheUnansweredStatus) {
   auto out = run(post_request(), true, std::nullopt);
   EXPECT_TRUE(out.invoked);
-  EXPECT_EQ(out.sends, 0);
+  ASSERT_EQ(out.sends, 1);
+  EXPECT_EQ(out.response->status, kUnansweredStatus);
+  EXPECT_EQ(find_header(out.response->headers, "Kestu-Response"), nullptr);
+  EXPECT_TRUE(out.response->body.empty());
+  expect_access_control(*out.response);
+
+  // A responder that answered is not answered again when it is released.
+  auto answered = run(post_request(), true, InvokeResponse::ok(InvokeResponseBody::json("1")));
+  EXPECT_EQ(answered.sends, 1);
+  EXPECT_EQ(answered.response->status, 200);
 }
 
 TEST(SchemeHandler, ErrorValueWithInvalidUtf8StillAnswers) {
@@ -168,10 +179,18 @@ TEST(Respond, CommandResultsBecomeResponses) {
   ASSERT_FALSE(failed.is_ok());
   EXPECT_EQ(failed.error(), nlohmann::json("webview not found"));
 
-  const InvokeResponse unserialisable = respond_json(nlohmann::json(std::string("\xff")));
+  // A value that cannot be serialised answers with the serialiser's own message, unprefixed.
+  const nlohmann::json bad = std::string("\xff");
+  std::string serialiser_message;
+  try {
+    (void)bad.dump();
+  } catch (const nlohmann::json::exception& e) {
+    serialiser_message = e.what();
+  }
+  ASSERT_FALSE(serialiser_message.empty());
+  const InvokeResponse unserialisable = respond_json(bad);
   ASSERT_FALSE(unserialisable.is_ok());
-  ASSERT_TRUE(unserialisable.error().is_string());
-  EXPECT_TRUE(unserialisable.error().get<std::string>().starts_with("JSON error: ")) << unserialisable.error();
+  EXPECT_EQ(unserialisable.error(), nlohmann::json(serialiser_message));
 }
 
 }  // namespace

@@ -35,6 +35,11 @@
     const url = window.__KESTU_INTERNALS__.convertFileSrc(cmd, 'ipc')
     fetch(url, { method: 'POST', body: data, headers }).then(
       (response) => {
+        // The native side released the call without an answer (a wrong invoke key, or a
+        // command that gave none): nothing settles, and nothing is sent again.
+        if (response.status === 204) {
+          return
+        }
         const target = response.headers.get('Kestu-Response') === 'ok' ? callback : error
         // Only a failed request switches transports: re-sending after the
         // command already ran would run it twice.

@@ -115,6 +115,35 @@ test('after one failed request every call goes through window.ipc.postMessage', 
   assert.equal(await first, 'Hello')
 })
 
+test('a call released unanswered neither settles nor goes out again, and the scheme stays in use', async () => {
+  const page = makePage()
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  let settled = false
+  invoke('dropped').then(
+    () => (settled = true),
+    () => (settled = true)
+  )
+  page.respondUnanswered(0)
+  await settleAll()
+  assert.equal(settled, false)
+  assert.equal(page.posted.length, 0, 'the call was sent again over postMessage')
+  assert.equal(page.warnings.length, 0)
+  assert.equal(page.window.__KESTU_INTERNALS__.callbacks.size, 2, 'its callbacks wait for an answer that never comes')
+
+  const next = invoke('greet')
+  assert.equal(page.fetches.length, 2, 'later calls still use the scheme')
+  page.respond(1, { body: '"hi"' })
+  assert.equal(await next, 'hi')
+  // A failed request is still what switches transports.
+  const third = invoke('third')
+  page.fetches[2].reject(new TypeError('Load failed'))
+  await settleAll()
+  assert.equal(page.posted.length, 1)
+  assert.equal(JSON.parse(page.posted[0]).cmd, 'third')
+  page.window.__KESTU_INTERNALS__.runCallback(JSON.parse(page.posted[0]).callback, 3)
+  assert.equal(await third, 3)
+})
+
 test('the invoke key is not reachable from the bridge object', () => {
   const { window } = makePage()
   const internals = window.__KESTU_INTERNALS__

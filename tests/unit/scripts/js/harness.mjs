@@ -63,10 +63,14 @@ export function makePage(options = {}) {
       for (const fn of domListeners[type] || []) fn(event)
     },
     // Answers fetch number `index` as the ipc scheme would.
-    respond(index, { ok = true, contentType = 'application/json', body = 'null' } = {}) {
+    respond(index, { ok = true, contentType = 'application/json', body = 'null', status = 200 } = {}) {
       const headers = { 'Content-Type': contentType }
       if (ok !== undefined) headers['Kestu-Response'] = ok ? 'ok' : 'error'
-      fetches[index].resolve(new Response(body, { headers }))
+      fetches[index].resolve(new Response(body, { headers, status }))
+    },
+    // What the ipc scheme sends for a call it released unanswered.
+    respondUnanswered(index) {
+      fetches[index].resolve(new Response(null, { status: 204 }))
     }
   }
 }
