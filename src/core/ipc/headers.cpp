@@ -1,12 +1,10 @@
 #include "core/ipc/headers.hpp"
 
-#include <algorithm>
+#include "util/ascii.hpp"
 
 namespace kestu::ipc {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_tchar(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -17,8 +15,7 @@ bool is_tchar(unsigned char c) {
 }  // namespace
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return util::ascii_iequals(a, b);
 }
 
 const std::string* find_header(const HttpHeaders& headers, std::string_view name) {
