@@ -67,7 +67,11 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   void dispatch_queued();
   void deliver(RunEvent event);
   void schedule_main_events_cleared();
+  enum class Via : std::uint8_t { Queue, Inline };
   void handle_queued(Message message);
+  void route(Message message, Via via);
+  void execute_window_message(msg::Window request);
+  void deliver_drag_event(WindowId id, DragDropEvent event);
   void handle_native(const NativeWindowEvent& event);
   void call_window_listeners(WindowWrapper& window, const WindowEvent& event);
   void on_close_requested(WindowId id);

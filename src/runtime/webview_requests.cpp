@@ -6,15 +6,11 @@
 #include "runtime/log.hpp"
 #include "runtime/webview_handlers.hpp"
 #include "runtime/webview_wrapper.hpp"
+#include "util/overloaded.hpp"
 
 namespace kestu::runtime {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 Cookie from_soup(SoupCookie* c) {
   Cookie out;
@@ -146,7 +142,7 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
   const double scale = gtk_widget_get_scale_factor(widget);
 
   std::visit(
-      Overloaded{
+      util::Overloaded{
           [&](vm::AddEventListener& r) {
             std::lock_guard lock(webview->listeners->mutex);
             webview->listeners->map.insert_or_assign(r.id, std::move(r.listener));

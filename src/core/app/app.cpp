@@ -5,21 +5,17 @@
 #include "core/app/app_manager.hpp"
 #include "core/manager/window_builder.hpp"
 #include "util/log.hpp"
+#include "util/overloaded.hpp"
 
 namespace kestu {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 // GCC 12 sees the variants moved through std::visit as possibly uninitialized; they are not.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 RunEvent to_app_event(runtime::RunEvent event) {
-  return std::visit(Overloaded{
+  return std::visit(util::Overloaded{
                         [](runtime::run_event::Exit&) -> RunEvent { return run_event::Exit{}; },
                         [](runtime::run_event::ExitRequested& e) -> RunEvent {
                           return run_event::ExitRequested{e.code, std::move(e.reply)};
