@@ -16,6 +16,7 @@
 #include "runtime/web_context.hpp"
 #include "runtime/window_create.hpp"
 #include "util/overloaded.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -124,7 +125,7 @@ void DesktopRuntime::dispatch_queued() {
   while (!native_events_.empty()) {
     auto event = native_events_.front();
     native_events_.pop_front();
-    handle_native(event);
+    (void)util::guarded("native window event", [&] { handle_native(event); });
   }
   std::deque<Message> batch;
   {
@@ -134,11 +135,11 @@ void DesktopRuntime::dispatch_queued() {
   }
   join_queued_scripts(batch);
   for (auto& message : batch) {
-    handle_queued(std::move(message));
+    (void)util::guarded("queued message", [&] { handle_queued(std::move(message)); });
     while (!native_events_.empty()) {
       auto event = native_events_.front();
       native_events_.pop_front();
-      handle_native(event);
+      (void)util::guarded("native window event", [&] { handle_native(event); });
     }
   }
   schedule_main_events_cleared();
@@ -157,7 +158,7 @@ gboolean DesktopRuntime::main_events_cleared_cb(gpointer self) noexcept {
 }
 
 void DesktopRuntime::deliver(RunEvent event) {
-  if (handler_) handler_(std::move(event));
+  if (handler_) (void)util::guarded("run event handler", [&] { handler_(std::move(event)); });
 }
 
 void DesktopRuntime::run(RunEventHandler handler) {
@@ -186,7 +187,7 @@ void DesktopRuntime::handle_user_message(Message message) { route(std::move(mess
 void DesktopRuntime::route(Message message, Via via) {
   const bool queued = via == Via::Queue;
   std::visit(util::Overloaded{
-                 [](msg::Task& t) { t.run(); },
+                 [](msg::Task& t) { (void)util::guarded("main-thread task", t.run); },
                  [&](msg::Window& w) {
                    if (std::holds_alternative<wm::Close>(w.request)) {
                      if (queued) return on_close_requested(w.id);
@@ -253,7 +254,7 @@ void DesktopRuntime::create_window(msg::CreateWindow request) {
 void DesktopRuntime::call_window_listeners(WindowWrapper& window, const WindowEvent& event) {
   auto listeners = window.listeners;  // the window may be removed by a listener's effects
   std::lock_guard lock(listeners->mutex);
-  for (auto& [id, listener] : listeners->map) listener(event);
+  for (auto& [id, listener] : listeners->map) (void)util::guarded("window event listener", [&] { listener(event); });
 }
 
 void DesktopRuntime::handle_native(const NativeWindowEvent& native) {

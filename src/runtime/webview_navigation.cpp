@@ -6,6 +6,7 @@
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "util/url.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -21,7 +22,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // A URL that cannot be parsed is not for the application to judge: it is allowed.
-    if (!parses(uri) || state->navigation_handler(uri)) webkit_policy_decision_use(decision);
+    // A handler that fails has not allowed anything.
+    const bool allowed = !parses(uri) || util::guarded_or("navigation handler", false,
+                                                          [&] { return state->navigation_handler(uri); });
+    if (allowed) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -44,7 +48,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // A URL that cannot be parsed is denied.
   if (!parses(uri)) return nullptr;
-  const NewWindowResponse response = state->new_window_handler(uri);
+  const NewWindowResponse response = util::guarded_or("new-window handler", NewWindowResponse::deny(),
+                                                      [&] { return state->new_window_handler(uri); });
   if (response.kind != NewWindowResponse::Kind::Create) return nullptr;
   WebKitWebView* created = content_webview(*state->runtime, response.window);
   const WebviewState* created_state = created ? webview_state(created) : nullptr;
@@ -65,14 +70,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (!parses(uri)) return;
-  state->page_load_handler(uri, event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished);
+  const auto kind = event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished;
+  (void)util::guarded("page-load handler", [&] { state->page_load_handler(uri, kind); });
 }
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (!state->title_handler) return;
   const char* title = webkit_web_view_get_title(view);
-  state->title_handler(title ? title : "");
+  (void)util::guarded("title handler", [&] { state->title_handler(title ? title : ""); });
 }
 
 void on_close(WebKitWebView*, gpointer data) noexcept {

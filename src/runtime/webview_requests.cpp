@@ -7,6 +7,7 @@
 #include "runtime/webview_handlers.hpp"
 #include "runtime/webview_wrapper.hpp"
 #include "util/overloaded.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -97,7 +98,7 @@ void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFuncti
         }
         if (done && *done) {
           char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-          (*done)(text ? text : "null");
+          (void)util::guarded("script result callback", [&] { (*done)(text ? text : "null"); });
           g_free(text);
         }
         if (value) g_object_unref(value);
@@ -246,7 +247,7 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
             if (!bounds) return log_error("failed to get webview bounds: no allocation");
             r.reply.send(bounds->size.to_physical(scale));
           },
-          [&](vm::WithWebview& r) { r.closure(view); },
+          [&](vm::WithWebview& r) { (void)util::guarded("web view closure", [&] { r.closure(view); }); },
       },
       m.request);
 }

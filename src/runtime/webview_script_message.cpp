@@ -1,5 +1,6 @@
 // window.ipc.postMessage: the script-message handler "ipc" of a web view.
 #include "runtime/webview_handlers.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -15,7 +16,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   char* text = jsc_value_to_string(value);
   IpcMessage message{state->window_id, state->webview_id, state->label, uri ? uri : "", text ? text : ""};
   g_free(text);
-  state->ipc_handler(message);
+  (void)util::guarded("script-message handler", [&] { state->ipc_handler(message); });
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
