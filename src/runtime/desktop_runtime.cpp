@@ -104,11 +104,6 @@ Result<> DesktopRuntime::post(Message message) {
   return {};
 }
 
-bool DesktopRuntime::pump() {
-  g_main_context_iteration(main_context_, TRUE);
-  return true;
-}
-
 void DesktopRuntime::push_native_event(NativeWindowEvent event) {
   native_events_.push_back(event);
   queue_pending_.store(true, std::memory_order_release);

@@ -39,7 +39,6 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   Result<> post(Message message) override;
   [[nodiscard]] bool webview_runtime_installed() const override { return webview_runtime_installed_; }
-  bool pump() override;
   [[nodiscard]] DesktopRuntimeHandle handle() override { return DesktopRuntimeHandle(shared_from_this()); }
   [[noreturn]] void run(RunEventHandler handler) override;
 
@@ -79,6 +78,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   void run_exit_request();
   void create_window(msg::CreateWindow request);
   void execute_webview_request(msg::Webview request);
+  Result<> move_webview(WindowId from, WebviewId id, WindowId to);
   void execute_target_request(EventLoopWindowTargetMessage request);
 
   InitArgs args_;

@@ -108,30 +108,36 @@ void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFuncti
 
 }  // namespace
 
+// Everything is checked before anything moves: on any failure the web view stays in its window.
+Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) {
+  auto source = windows_.find(from);
+  if (source == windows_.end()) return fail(ErrorKind::FailedToSendMessage);
+  auto& list = source->second->webviews;
+  auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == id; });
+  if (found == list.end()) return fail(ErrorKind::FailedToSendMessage);
+  auto target = windows_.find(to);
+  if (target == windows_.end() || !target->second->inner) return fail(ErrorKind::WindowNotFound);
+  if (!target->second->vbox) {
+    log_error("failed to reparent webview: the target window has no container");
+    return fail(ErrorKind::FailedToSendMessage);
+  }
+  if (from == to) return {};
+  auto webview = std::move(*found);
+  list.erase(found);
+  GtkWidget* widget = GTK_WIDGET(webview->inner.get());
+  g_object_ref(widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
+  g_object_unref(widget);
+  if (auto* state = webview_state(webview->inner.get())) state->window_id = to;
+  target->second->webviews.push_back(std::move(webview));
+  return {};
+}
+
 void DesktopRuntime::execute_webview_request(msg::Webview m) {
   auto wit = windows_.find(m.window_id);
-  if (auto* reparent = std::get_if<vm::Reparent>(&m.request)) {
-    if (wit == windows_.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    auto& list = wit->second->webviews;
-    auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
-    if (found == list.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    auto webview = std::move(*found);
-    list.erase(found);
-    auto target = windows_.find(reparent->window_id);
-    if (target == windows_.end() || !target->second->inner) return;  // the webview dies with no reply
-    GtkWidget* widget = GTK_WIDGET(webview->inner.get());
-    if (!target->second->vbox) {
-      log_error("failed to reparent webview: the target window has no container");
-      return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    }
-    g_object_ref(widget);
-    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(widget)), widget);
-    gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
-    g_object_unref(widget);
-    if (auto* state = webview_state(webview->inner.get())) state->window_id = reparent->window_id;
-    target->second->webviews.push_back(std::move(webview));
-    return (void)reparent->reply.send(Result<>{});
-  }
+  if (auto* reparent = std::get_if<vm::Reparent>(&m.request))
+    return (void)reparent->reply.send(move_webview(m.window_id, m.webview_id, reparent->window_id));
   if (wit == windows_.end()) return;
   auto window = wit->second;
   auto& list = window->webviews;

@@ -104,7 +104,11 @@ class TestRuntime final : public runtime::RuntimeContext,
     std::visit(util::Overloaded{
                    [](runtime::msg::Task& t) { t.run(); },
                    [this](runtime::msg::Window& w) { on_window(w.id, w.request); },
-                   [](runtime::msg::Webview&) {},
+                   // A move to a window it knows succeeds; everything else for web views is dropped.
+                   [this](runtime::msg::Webview& v) {
+                     if (auto* r = std::get_if<runtime::vm::Reparent>(&v.request); r && windows.contains(r->window_id))
+                       r->reply.send(runtime::Result<>{});
+                   },
                    [this](runtime::msg::EventLoopWindowTarget& t) { on_target(t.request); },
                    [this](runtime::msg::CreateWindow& c) {
                      windows[c.id] = FakeWindow{c.pending.label, c.pending.attributes.title, {}};
