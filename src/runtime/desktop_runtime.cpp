@@ -13,9 +13,11 @@
 #include "runtime/app_theme.hpp"
 #include "runtime/cursor_position.hpp"
 #include "runtime/log.hpp"
+#include "runtime/pending_replies.hpp"
 #include "runtime/web_context.hpp"
 #include "runtime/window_create.hpp"
 #include "util/overloaded.hpp"
+#include "util/task/runtime.hpp"
 #include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
@@ -162,11 +164,19 @@ void DesktopRuntime::run(RunEventHandler handler) {
   deliver(run_event::Ready{});
   schedule_main_events_cleared();
   if (!exit_decided_) g_main_loop_run(loop_);
+  // Nothing will answer what is still queued or what WebKit was to answer later: dropping it
+  // tells every worker waiting on it, so that the workers can finish and be joined before
+  // static destructors run under them.
+  std::deque<Message> unanswered;
   {
     std::lock_guard lock(queue_mutex_);
     loop_gone_ = true;
+    unanswered.swap(queue_);
   }
+  unanswered.clear();
+  pending_replies().drop_all();
   deliver(run_event::Exit{});
+  util::task_runtime().shutdown();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(0);

@@ -22,7 +22,8 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y
   if (!state->drag_entered) {
     state->drag_entered = true;
     state->drag_paths.clear();
-    g_object_set_data(G_OBJECT(widget), "kestu-drag-pos", GINT_TO_POINTER((x << 16) | (y & 0xffff)));
+    // Reported with the enter event once the dragged paths have arrived.
+    state->drag_enter_position = drag_position(widget, x, y);
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
   } else {
     post_drag(state, {DragDropEvent::Kind::Over, {}, drag_position(widget, x, y)});
@@ -52,8 +53,7 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkS
     state->drag_entered = false;
     gtk_drag_finish(context, TRUE, FALSE, time);
   } else {
-    const int packed = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "kestu-drag-pos"));
-    post_drag(state, {DragDropEvent::Kind::Enter, std::move(paths), drag_position(widget, packed >> 16, packed & 0xffff)});
+    post_drag(state, {DragDropEvent::Kind::Enter, std::move(paths), state->drag_enter_position});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
+#include "runtime/pending_replies.hpp"
 #include "runtime/webview_handlers.hpp"
 #include "runtime/webview_wrapper.hpp"
 #include "util/overloaded.hpp"
@@ -44,11 +45,14 @@ SoupCookie* to_soup(const Cookie& c) {
 }
 
 using CookieReply = Reply<Result<std::vector<Cookie>>>;
+using CookieLink = std::weak_ptr<CookieReply>;
 
+template <GList* (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
 void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
+  std::unique_ptr<CookieLink> link(static_cast<CookieLink*>(data));
+  auto reply = pending_replies().take(*link);
   GError* error = nullptr;
-  GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  GList* list = Finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
   if (error) {
     log_error(error->message);
     g_error_free(error);
@@ -57,22 +61,7 @@ void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept
   std::vector<Cookie> cookies;
   for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
   g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  reply->send(std::move(cookies));
-}
-
-void all_cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
-  GError* error = nullptr;
-  GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-  if (error) {
-    log_error(error->message);
-    g_error_free(error);
-    return;
-  }
-  std::vector<Cookie> cookies;
-  for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
-  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  reply->send(std::move(cookies));
+  if (reply) reply->send(std::move(cookies));
 }
 
 WebKitCookieManager* cookie_manager(WebKitWebView* view) {
@@ -80,18 +69,20 @@ WebKitCookieManager* cookie_manager(WebKitWebView* view) {
       webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)));
 }
 
-void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFunction<void(std::string)> callback) {
-  auto* cb = callback ? new util::UniqueFunction<void(std::string)>(std::move(callback)) : nullptr;
+using ResultCallback = util::UniqueFunction<void(std::string)>;
+
+void evaluate(WebKitWebView* view, const std::string& script, ResultCallback callback) {
+  auto* link = callback ? new std::weak_ptr<ResultCallback>(pending_replies().hold(std::move(callback))) : nullptr;
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) noexcept {
-        std::unique_ptr<util::UniqueFunction<void(std::string)>> done(
-            static_cast<util::UniqueFunction<void(std::string)>*>(data));
+        std::unique_ptr<std::weak_ptr<ResultCallback>> owned(static_cast<std::weak_ptr<ResultCallback>*>(data));
+        auto done = owned ? pending_replies().take(*owned) : nullptr;
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) {
           // A script run only for its effect may well end in a value WebKit cannot hand over.
-          const bool result_only = !done && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
+          const bool result_only = !owned && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
           if (!result_only) log_error(error->message);
           g_error_free(error);
           return;
@@ -103,7 +94,7 @@ void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFuncti
         }
         if (value) g_object_unref(value);
       },
-      cb);
+      link);
 }
 
 }  // namespace
@@ -157,12 +148,14 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
           [&](vm::EvaluateScript& r) { evaluate(view, r.script, nullptr); },
           [&](vm::EvaluateScriptWithCallback& r) { evaluate(view, r.script, std::move(r.callback)); },
           [&](vm::CookiesForUrl& r) {
-            webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr, &cookies_done,
-                                              new CookieReply(std::move(r.reply)));
+            webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr,
+                                              &cookies_done<webkit_cookie_manager_get_cookies_finish>,
+                                              new CookieLink(pending_replies().hold(std::move(r.reply))));
           },
           [&](vm::Cookies& r) {
-            webkit_cookie_manager_get_all_cookies(cookie_manager(view), nullptr, &all_cookies_done,
-                                                  new CookieReply(std::move(r.reply)));
+            webkit_cookie_manager_get_all_cookies(cookie_manager(view), nullptr,
+                                                  &cookies_done<webkit_cookie_manager_get_all_cookies_finish>,
+                                                  new CookieLink(pending_replies().hold(std::move(r.reply))));
           },
           [&](vm::SetCookie& r) {
             SoupCookie* cookie = to_soup(r.cookie);
