@@ -10,9 +10,15 @@
 #include <cstdlib>
 
 #include "core/runtime/script_batch.hpp"
+#include "runtime/app_theme.hpp"
+#include "runtime/cursor_position.hpp"
 #include "runtime/log.hpp"
+#include "runtime/pending_replies.hpp"
 #include "runtime/web_context.hpp"
 #include "runtime/window_create.hpp"
+#include "util/overloaded.hpp"
+#include "util/task/runtime.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -38,11 +44,6 @@ gboolean queue_dispatch(GSource*, GSourceFunc callback, gpointer data) noexcept 
 GSourceFuncs queue_funcs = {queue_prepare, queue_check, queue_dispatch, nullptr, nullptr, nullptr};
 
 bool on_process_main_thread() { return syscall(SYS_gettid) == getpid(); }
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 
@@ -105,11 +106,6 @@ Result<> DesktopRuntime::post(Message message) {
   return {};
 }
 
-bool DesktopRuntime::pump() {
-  g_main_context_iteration(main_context_, TRUE);
-  return true;
-}
-
 void DesktopRuntime::push_native_event(NativeWindowEvent event) {
   native_events_.push_back(event);
   queue_pending_.store(true, std::memory_order_release);
@@ -126,7 +122,7 @@ void DesktopRuntime::dispatch_queued() {
   while (!native_events_.empty()) {
     auto event = native_events_.front();
     native_events_.pop_front();
-    handle_native(event);
+    (void)util::guarded("native window event", [&] { handle_native(event); });
   }
   std::deque<Message> batch;
   {
@@ -136,11 +132,11 @@ void DesktopRuntime::dispatch_queued() {
   }
   join_queued_scripts(batch);
   for (auto& message : batch) {
-    handle_queued(std::move(message));
+    (void)util::guarded("queued message", [&] { handle_queued(std::move(message)); });
     while (!native_events_.empty()) {
       auto event = native_events_.front();
       native_events_.pop_front();
-      handle_native(event);
+      (void)util::guarded("native window event", [&] { handle_native(event); });
     }
   }
   schedule_main_events_cleared();
@@ -159,7 +155,7 @@ gboolean DesktopRuntime::main_events_cleared_cb(gpointer self) noexcept {
 }
 
 void DesktopRuntime::deliver(RunEvent event) {
-  if (handler_) handler_(std::move(event));
+  if (handler_) (void)util::guarded("run event handler", [&] { handler_(std::move(event)); });
 }
 
 void DesktopRuntime::run(RunEventHandler handler) {
@@ -168,64 +164,85 @@ void DesktopRuntime::run(RunEventHandler handler) {
   deliver(run_event::Ready{});
   schedule_main_events_cleared();
   if (!exit_decided_) g_main_loop_run(loop_);
+  // Nothing will answer what is still queued or what WebKit was to answer later: dropping it
+  // tells every worker waiting on it, so that the workers can finish and be joined before
+  // static destructors run under them.
+  std::deque<Message> unanswered;
   {
     std::lock_guard lock(queue_mutex_);
     loop_gone_ = true;
+    unanswered.swap(queue_);
   }
+  unanswered.clear();
+  pending_replies().drop_all();
   deliver(run_event::Exit{});
+  util::task_runtime().shutdown();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(0);
 }
 
-void DesktopRuntime::handle_queued(Message message) {
-  if (auto* m = std::get_if<msg::Window>(&message)) {
-    if (std::holds_alternative<wm::Close>(m->request)) return on_close_requested(m->id);
-    if (std::holds_alternative<wm::Destroy>(m->request)) return on_window_close(m->id);
-  } else if (auto* u = std::get_if<msg::UserEvent>(&message)) {
-    return deliver(run_event::UserEvent{std::move(u->message)});
-  } else if (auto* v = std::get_if<msg::Webview>(&message)) {
-    if (auto* drag = std::get_if<vm::SynthesizedWindowEvent>(&v->request)) {
-      auto it = windows_.find(v->window_id);
-      if (it == windows_.end()) return;
-      auto window = it->second;
-      WindowEvent event = window_event::DragDrop{std::move(drag->event)};
-      deliver(run_event::WindowEvent{window->label, event});
-      call_window_listeners(*window, event);
-      return;
-    }
-  }
-  handle_user_message(std::move(message));
-}
+void DesktopRuntime::handle_queued(Message message) { route(std::move(message), Via::Queue); }
 
-void DesktopRuntime::handle_user_message(Message message) {
-  std::visit(Overloaded{
-                 [](msg::Task& t) { t.run(); },
-                 [this](msg::Window& w) {
-                   auto it = windows_.find(w.id);
-                   if (it == windows_.end() || !it->second->inner) return;
-                   auto window = it->second;
-                   if (auto* add = std::get_if<wm::AddEventListener>(&w.request)) {
-                     std::lock_guard lock(window->listeners->mutex);
-                     window->listeners->map.insert_or_assign(add->id, std::move(add->listener));
+void DesktopRuntime::handle_user_message(Message message) { route(std::move(message), Via::Inline); }
+
+// Every message kind and what takes it. A few requests belong to the loop alone: closing and
+// destroying a window end it under whoever asked, so they only ever run from the queue, and
+// events for the application are delivered by the loop, never inside a caller.
+void DesktopRuntime::route(Message message, Via via) {
+  const bool queued = via == Via::Queue;
+  std::visit(util::Overloaded{
+                 [](msg::Task& t) { (void)util::guarded("main-thread task", t.run); },
+                 [&](msg::Window& w) {
+                   if (std::holds_alternative<wm::Close>(w.request)) {
+                     if (queued) return on_close_requested(w.id);
+                     return log_error("cannot handle `WindowMessage::Close` on the main thread");
+                   }
+                   if (std::holds_alternative<wm::Destroy>(w.request)) {
+                     if (queued) return on_window_close(w.id);
+                     return log_error("cannot handle `WindowMessage::Destroy` on the main thread");
+                   }
+                   execute_window_message(std::move(w));
+                 },
+                 [&](msg::Webview& v) {
+                   if (auto* drag = std::get_if<vm::SynthesizedWindowEvent>(&v.request)) {
+                     if (queued) deliver_drag_event(v.window_id, std::move(drag->event));
                      return;
                    }
-                   if (std::holds_alternative<wm::Close>(w.request))
-                     return log_error("cannot handle `WindowMessage::Close` on the main thread");
-                   if (std::holds_alternative<wm::Destroy>(w.request))
-                     return log_error("cannot handle `WindowMessage::Destroy` on the main thread");
-                   execute_window_request(*window, std::move(w.request));
+                   execute_webview_request(std::move(v));
                  },
-                 [this](msg::Webview& v) { execute_webview_request(std::move(v)); },
                  [this](msg::EventLoopWindowTarget& t) { execute_target_request(std::move(t.request)); },
                  [this](msg::CreateWindow& c) { create_window(std::move(c)); },
-                 [](msg::UserEvent&) {},
+                 [&](msg::UserEvent& u) {
+                   if (queued) deliver(run_event::UserEvent{std::move(u.message)});
+                 },
              },
              message);
 }
 
+void DesktopRuntime::execute_window_message(msg::Window w) {
+  auto it = windows_.find(w.id);
+  if (it == windows_.end() || !it->second->inner) return;
+  auto window = it->second;
+  if (auto* add = std::get_if<wm::AddEventListener>(&w.request)) {
+    std::lock_guard lock(window->listeners->mutex);
+    window->listeners->map.insert_or_assign(add->id, std::move(add->listener));
+    return;
+  }
+  execute_window_request(*window, std::move(w.request));
+}
+
+void DesktopRuntime::deliver_drag_event(WindowId id, DragDropEvent drag) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  auto window = it->second;
+  WindowEvent event = window_event::DragDrop{std::move(drag)};
+  deliver(run_event::WindowEvent{window->label, event});
+  call_window_listeners(*window, event);
+}
+
 void DesktopRuntime::execute_target_request(EventLoopWindowTargetMessage request) {
-  std::visit(Overloaded{
+  std::visit(util::Overloaded{
                  [](target_msg::CursorPosition& r) { r.reply.send(cursor_position(gdk_display_get_default())); },
                  [](target_msg::SetTheme& r) { set_application_theme(r.theme); },
                  [](target_msg::SetDeviceEventFilter&) {},
@@ -242,7 +259,7 @@ void DesktopRuntime::create_window(msg::CreateWindow request) {
 void DesktopRuntime::call_window_listeners(WindowWrapper& window, const WindowEvent& event) {
   auto listeners = window.listeners;  // the window may be removed by a listener's effects
   std::lock_guard lock(listeners->mutex);
-  for (auto& [id, listener] : listeners->map) listener(event);
+  for (auto& [id, listener] : listeners->map) (void)util::guarded("window event listener", [&] { listener(event); });
 }
 
 void DesktopRuntime::handle_native(const NativeWindowEvent& native) {

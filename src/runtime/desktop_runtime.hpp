@@ -39,7 +39,6 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   Result<> post(Message message) override;
   [[nodiscard]] bool webview_runtime_installed() const override { return webview_runtime_installed_; }
-  bool pump() override;
   [[nodiscard]] DesktopRuntimeHandle handle() override { return DesktopRuntimeHandle(shared_from_this()); }
   [[noreturn]] void run(RunEventHandler handler) override;
 
@@ -67,7 +66,11 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   void dispatch_queued();
   void deliver(RunEvent event);
   void schedule_main_events_cleared();
+  enum class Via : std::uint8_t { Queue, Inline };
   void handle_queued(Message message);
+  void route(Message message, Via via);
+  void execute_window_message(msg::Window request);
+  void deliver_drag_event(WindowId id, DragDropEvent event);
   void handle_native(const NativeWindowEvent& event);
   void call_window_listeners(WindowWrapper& window, const WindowEvent& event);
   void on_close_requested(WindowId id);
@@ -75,6 +78,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   void run_exit_request();
   void create_window(msg::CreateWindow request);
   void execute_webview_request(msg::Webview request);
+  Result<> move_webview(WindowId from, WebviewId id, WindowId to);
   void execute_target_request(EventLoopWindowTargetMessage request);
 
   InitArgs args_;

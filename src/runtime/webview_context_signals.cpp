@@ -5,6 +5,7 @@
 #include "runtime/log.hpp"
 #include "runtime/webview_handlers.hpp"
 #include "util/url.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -47,7 +48,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   gchar* dest = g_build_filename(downloads ? downloads : g_get_home_dir(), suggested, nullptr);
   DownloadEvent event{DownloadEvent::Kind::Requested, uri, std::string(dest), false};
   g_free(dest);
-  if (!state->download_handler(event)) {
+  // A handler that fails has not agreed to the download.
+  if (!util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -72,7 +74,7 @@ void report_finished(WebKitDownload* download, bool success) {
     }
   }
   DownloadEvent event{DownloadEvent::Kind::Finished, uri, std::move(path), success};
-  state->download_handler(event);
+  (void)util::guarded("download handler", [&] { state->download_handler(event); });
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {

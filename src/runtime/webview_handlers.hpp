@@ -10,6 +10,10 @@ namespace kestu::runtime {
 class DesktopRuntime;
 
 void connect_webview_handlers(WebKitWebView* view, WebviewState& state);
+// The parts it connects, one file each.
+void connect_navigation_handlers(WebKitWebView* view, WebviewState& state);
+void connect_script_message_handler(WebKitWebView* view, WebviewState& state);
+void connect_drag_drop_handlers(WebKitWebView* view, WebviewState& state);
 
 // Undecorated resizable windows are resized from a 5 x scale border of their web view.
 void connect_edge_resize(GtkWidget* widget);

@@ -4,17 +4,15 @@
 
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
+#include "runtime/pending_replies.hpp"
 #include "runtime/webview_handlers.hpp"
 #include "runtime/webview_wrapper.hpp"
+#include "util/overloaded.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 Cookie from_soup(SoupCookie* c) {
   Cookie out;
@@ -47,11 +45,14 @@ SoupCookie* to_soup(const Cookie& c) {
 }
 
 using CookieReply = Reply<Result<std::vector<Cookie>>>;
+using CookieLink = std::weak_ptr<CookieReply>;
 
+template <GList* (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
 void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
+  std::unique_ptr<CookieLink> link(static_cast<CookieLink*>(data));
+  auto reply = pending_replies().take(*link);
   GError* error = nullptr;
-  GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  GList* list = Finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
   if (error) {
     log_error(error->message);
     g_error_free(error);
@@ -60,22 +61,7 @@ void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept
   std::vector<Cookie> cookies;
   for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
   g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  reply->send(std::move(cookies));
-}
-
-void all_cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
-  GError* error = nullptr;
-  GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-  if (error) {
-    log_error(error->message);
-    g_error_free(error);
-    return;
-  }
-  std::vector<Cookie> cookies;
-  for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
-  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  reply->send(std::move(cookies));
+  if (reply) reply->send(std::move(cookies));
 }
 
 WebKitCookieManager* cookie_manager(WebKitWebView* view) {
@@ -83,58 +69,66 @@ WebKitCookieManager* cookie_manager(WebKitWebView* view) {
       webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)));
 }
 
-void evaluate(WebKitWebView* view, const std::string& script, util::UniqueFunction<void(std::string)> callback) {
-  auto* cb = callback ? new util::UniqueFunction<void(std::string)>(std::move(callback)) : nullptr;
+using ResultCallback = util::UniqueFunction<void(std::string)>;
+
+void evaluate(WebKitWebView* view, const std::string& script, ResultCallback callback) {
+  auto* link = callback ? new std::weak_ptr<ResultCallback>(pending_replies().hold(std::move(callback))) : nullptr;
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) noexcept {
-        std::unique_ptr<util::UniqueFunction<void(std::string)>> done(
-            static_cast<util::UniqueFunction<void(std::string)>*>(data));
+        std::unique_ptr<std::weak_ptr<ResultCallback>> owned(static_cast<std::weak_ptr<ResultCallback>*>(data));
+        auto done = owned ? pending_replies().take(*owned) : nullptr;
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) {
           // A script run only for its effect may well end in a value WebKit cannot hand over.
-          const bool result_only = !done && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
+          const bool result_only = !owned && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
           if (!result_only) log_error(error->message);
           g_error_free(error);
           return;
         }
         if (done && *done) {
           char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-          (*done)(text ? text : "null");
+          (void)util::guarded("script result callback", [&] { (*done)(text ? text : "null"); });
           g_free(text);
         }
         if (value) g_object_unref(value);
       },
-      cb);
+      link);
 }
 
 }  // namespace
 
+// Everything is checked before anything moves: on any failure the web view stays in its window.
+Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) {
+  auto source = windows_.find(from);
+  if (source == windows_.end()) return fail(ErrorKind::FailedToSendMessage);
+  auto& list = source->second->webviews;
+  auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == id; });
+  if (found == list.end()) return fail(ErrorKind::FailedToSendMessage);
+  auto target = windows_.find(to);
+  if (target == windows_.end() || !target->second->inner) return fail(ErrorKind::WindowNotFound);
+  if (!target->second->vbox) {
+    log_error("failed to reparent webview: the target window has no container");
+    return fail(ErrorKind::FailedToSendMessage);
+  }
+  if (from == to) return {};
+  auto webview = std::move(*found);
+  list.erase(found);
+  GtkWidget* widget = GTK_WIDGET(webview->inner.get());
+  g_object_ref(widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
+  g_object_unref(widget);
+  if (auto* state = webview_state(webview->inner.get())) state->window_id = to;
+  target->second->webviews.push_back(std::move(webview));
+  return {};
+}
+
 void DesktopRuntime::execute_webview_request(msg::Webview m) {
   auto wit = windows_.find(m.window_id);
-  if (auto* reparent = std::get_if<vm::Reparent>(&m.request)) {
-    if (wit == windows_.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    auto& list = wit->second->webviews;
-    auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
-    if (found == list.end()) return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    auto webview = std::move(*found);
-    list.erase(found);
-    auto target = windows_.find(reparent->window_id);
-    if (target == windows_.end() || !target->second->inner) return;  // the webview dies with no reply
-    GtkWidget* widget = GTK_WIDGET(webview->inner.get());
-    if (!target->second->vbox) {
-      log_error("failed to reparent webview: the target window has no container");
-      return (void)reparent->reply.send(fail(ErrorKind::FailedToSendMessage));
-    }
-    g_object_ref(widget);
-    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(widget)), widget);
-    gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
-    g_object_unref(widget);
-    if (auto* state = webview_state(webview->inner.get())) state->window_id = reparent->window_id;
-    target->second->webviews.push_back(std::move(webview));
-    return (void)reparent->reply.send(Result<>{});
-  }
+  if (auto* reparent = std::get_if<vm::Reparent>(&m.request))
+    return (void)reparent->reply.send(move_webview(m.window_id, m.webview_id, reparent->window_id));
   if (wit == windows_.end()) return;
   auto window = wit->second;
   auto& list = window->webviews;
@@ -146,7 +140,7 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
   const double scale = gtk_widget_get_scale_factor(widget);
 
   std::visit(
-      Overloaded{
+      util::Overloaded{
           [&](vm::AddEventListener& r) {
             std::lock_guard lock(webview->listeners->mutex);
             webview->listeners->map.insert_or_assign(r.id, std::move(r.listener));
@@ -154,12 +148,14 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
           [&](vm::EvaluateScript& r) { evaluate(view, r.script, nullptr); },
           [&](vm::EvaluateScriptWithCallback& r) { evaluate(view, r.script, std::move(r.callback)); },
           [&](vm::CookiesForUrl& r) {
-            webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr, &cookies_done,
-                                              new CookieReply(std::move(r.reply)));
+            webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr,
+                                              &cookies_done<webkit_cookie_manager_get_cookies_finish>,
+                                              new CookieLink(pending_replies().hold(std::move(r.reply))));
           },
           [&](vm::Cookies& r) {
-            webkit_cookie_manager_get_all_cookies(cookie_manager(view), nullptr, &all_cookies_done,
-                                                  new CookieReply(std::move(r.reply)));
+            webkit_cookie_manager_get_all_cookies(cookie_manager(view), nullptr,
+                                                  &cookies_done<webkit_cookie_manager_get_all_cookies_finish>,
+                                                  new CookieLink(pending_replies().hold(std::move(r.reply))));
           },
           [&](vm::SetCookie& r) {
             SoupCookie* cookie = to_soup(r.cookie);
@@ -250,7 +246,7 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
             if (!bounds) return log_error("failed to get webview bounds: no allocation");
             r.reply.send(bounds->size.to_physical(scale));
           },
-          [&](vm::WithWebview& r) { r.closure(view); },
+          [&](vm::WithWebview& r) { (void)util::guarded("web view closure", [&] { r.closure(view); }); },
       },
       m.request);
 }

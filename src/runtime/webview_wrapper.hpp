@@ -42,6 +42,9 @@ struct WebviewState {
   // Paths of the drag in progress, delivered with enter and drop.
   std::vector<std::string> drag_paths;
   bool drag_entered = false;
+  // Where the drag entered, in physical pixels; negative or beyond 16 bits on large or
+  // multi-monitor layouts.
+  PhysicalPosition<double> drag_enter_position{};
 };
 
 struct WebviewWrapper {

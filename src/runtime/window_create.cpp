@@ -57,6 +57,9 @@ PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window) {
 Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
                                                             PendingWindow pending) {
   WindowAttributes& a = pending.attributes;
+  // The parent comes with a reference of its own (taken by its getter), released here
+  // whatever becomes of the new window.
+  const auto parent = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(std::exchange(a.transient_parent, nullptr)));
 
   if (a.prevent_overflow || a.center) {
     if (GdkMonitor* monitor = monitor_for(a)) {
@@ -120,7 +123,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
       g_object_unref(pixbuf);
     }
   }
-  if (a.transient_parent) gtk_window_set_transient_for(window, GTK_WINDOW(a.transient_parent));
+  if (parent) gtk_window_set_transient_for(window, parent.get());
   wrapper->theme = a.theme;
 
   GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

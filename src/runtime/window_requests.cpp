@@ -1,6 +1,6 @@
 // The main thread's side of every window request: one overload per request, each a few GTK
 // calls or a call into the file that owns that concern.
-#include "runtime/cursor_theme.hpp"
+#include "runtime/app_theme.hpp"
 #include "runtime/window_geometry.hpp"
 #include "runtime/window_ops.hpp"
 #include "runtime/window_store.hpp"

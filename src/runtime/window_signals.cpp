@@ -1,5 +1,7 @@
 #include "runtime/window_signals.hpp"
 
+#include "runtime/app_theme.hpp"
+
 namespace kestu::runtime {
 
 namespace {

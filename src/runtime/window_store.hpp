@@ -46,17 +46,8 @@ using WindowsStore = std::map<WindowId, std::shared_ptr<WindowWrapper>>;
 [[nodiscard]] std::optional<Monitor> monitor_from_point(GdkDisplay* display, double x, double y);
 [[nodiscard]] std::optional<Monitor> current_monitor(GtkWindow* window);
 
-// The pointer position in physical pixels; an error when there is no pointer device.
-[[nodiscard]] Result<PhysicalPosition<double>> cursor_position(GdkDisplay* display);
-
-// Applies an application-wide theme (absent: follow the desktop).
-void set_application_theme(std::optional<Theme> theme);
-
 // Executes one window request on the main thread per the window table. Close, Destroy and
 // AddEventListener never arrive here (the event loop handles them itself).
 void execute_window_request(WindowWrapper& window, WindowMessage request);
-
-// The window's current theme as GTK sees it.
-[[nodiscard]] Theme window_theme(const WindowWrapper& window);
 
 }  // namespace kestu::runtime

@@ -5,21 +5,18 @@
 #include "core/app/app_manager.hpp"
 #include "core/manager/window_builder.hpp"
 #include "util/log.hpp"
+#include "util/overloaded.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 // GCC 12 sees the variants moved through std::visit as possibly uninitialized; they are not.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 RunEvent to_app_event(runtime::RunEvent event) {
-  return std::visit(Overloaded{
+  return std::visit(util::Overloaded{
                         [](runtime::run_event::Exit&) -> RunEvent { return run_event::Exit{}; },
                         [](runtime::run_event::ExitRequested& e) -> RunEvent {
                           return run_event::ExitRequested{e.code, std::move(e.reply)};
@@ -54,7 +51,10 @@ void App::run(RunCallback callback) && {
   runtime->run([self, callback = std::move(callback)](runtime::RunEvent native) {
     const RunEvent event = to_app_event(std::move(native));
     if (std::holds_alternative<run_event::Ready>(event)) {
-      if (auto r = self->setup(); !r) util::fatal(fmt::format("Failed to setup app: {}", r.error().message()));
+      // A setup that throws has failed like one that returns its error.
+      auto r = util::guarded_or<Result<>>("setup", fail(Error::other("setup ended by an exception")),
+                                          [&] { return self->setup(); });
+      if (!r) util::fatal(fmt::format("Failed to setup app: {}", r.error().message()));
       on_event_loop_event(self->handle(), event, callback);
     } else if (std::holds_alternative<run_event::Exit>(event)) {
       on_event_loop_event(self->handle(), event, callback);
@@ -94,13 +94,16 @@ void on_event_loop_event(const AppHandle& app, const RunEvent& event, const RunC
     }
   }
   if (const auto* menu = std::get_if<run_event::MenuEvent>(&event)) {
-    for (const auto& listener : manager.menu_event_listeners) listener(app, menu->id);
+    for (const auto& listener : manager.menu_event_listeners)
+      (void)util::guarded("menu event listener", [&] { listener(app, menu->id); });
   }
   {
     std::lock_guard lock(manager.plugins_mutex);
-    for (auto& plugin : manager.plugins.plugins()) plugin->on_event(app, event);
+    // One failing plugin does not keep the event from the others.
+    for (auto& plugin : manager.plugins.plugins())
+      (void)util::guarded(plugin->name(), [&] { plugin->on_event(app, event); });
   }
-  if (callback) callback(app, event);
+  if (callback) (void)util::guarded("application run-event callback", [&] { callback(app, event); });
 }
 
 void cleanup_before_exit(const AppHandle& app) {

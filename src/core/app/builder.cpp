@@ -92,7 +92,7 @@ Result<App> Builder::build(Context context) && {
   args.application_name = package.name;
   args.application_version = {static_cast<unsigned>(package.version.major), static_cast<unsigned>(package.version.minor),
                               static_cast<unsigned>(package.version.patch)};
-  if (!runtime_factory_) return fail(Error::runtime({runtime::ErrorKind::CreateWindow, {}}));
+  if (!runtime_factory_) return fail(Error::other("no runtime to build the application on: the builder was given no runtime factory"));
   auto rt = runtime_factory_(args);
   if (!rt) return fail(Error::runtime(rt.error()));
 

@@ -32,11 +32,6 @@ class RuntimeContext {
 
   [[nodiscard]] virtual bool webview_runtime_installed() const = 0;
 
-  // Main thread only: runs one iteration of the loop, so that a request answered by an
-  // asynchronous callback (cookies) can be waited for without blocking the loop. False when
-  // this runtime cannot do that.
-  virtual bool pump() { return false; }
-
   // Ids are taken once and never reused; the first of each kind is 0.
   WindowId next_window_id() { return next_window_id_.fetch_add(1); }
   WebviewId next_webview_id() { return next_webview_id_.fetch_add(1); }

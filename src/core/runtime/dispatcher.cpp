@@ -1,5 +1,7 @@
 #include "core/runtime/dispatcher.hpp"
 
+#include "util/log.hpp"
+
 namespace kestu::runtime {
 
 WindowEventId DesktopWindowDispatcher::on_window_event(WindowEventListener listener) const {
@@ -15,16 +17,21 @@ WebviewEventId DesktopWebviewDispatcher::on_webview_event(WebviewEventListener l
   return id;
 }
 
+std::unexpected<Error> refuse_wait_on_main_thread() {
+  util::log_error(
+      "a request that the web view answers asynchronously cannot be waited for on the main thread; "
+      "ask for it from a worker thread");
+  return fail(ErrorKind::FailedToReceiveMessage);
+}
+
+// No lock is held while the main thread works on the move: it may itself need this
+// dispatcher's window id (to evaluate a script in the view) before it gets to the request.
 Result<> DesktopWebviewDispatcher::reparent(WindowId new_window) const {
+  auto moved = get<vm::Reparent>(new_window);
+  if (!moved) return moved;
   std::lock_guard lock(state_->mutex);
-  auto [tx, rx] = util::oneshot::channel<Result<>>();
-  if (auto sent = ctx_->send(msg::Webview{state_->window_id, webview_id_, vm::Reparent{new_window, std::move(tx)}});
-      !sent)
-    return sent;
-  auto answer = rx.recv();
-  if (!answer) return fail(ErrorKind::FailedToReceiveMessage);
-  if (*answer) state_->window_id = new_window;
-  return *answer;
+  state_->window_id = new_window;
+  return {};
 }
 
 }  // namespace kestu::runtime

@@ -2,10 +2,15 @@
 // Dispatchers: thread-safe handles that turn operations on a window or web view into messages
 // executed on the main thread. Setters return the send result; getters wait for the reply.
 #include <mutex>
+#include <type_traits>
 
 #include "core/runtime/context.hpp"
 
 namespace kestu::runtime {
+
+// Logs why, and answers FailedToReceiveMessage: the main thread asked for an answer that only
+// a later turn of its own loop can bring.
+std::unexpected<Error> refuse_wait_on_main_thread();
 
 namespace detail {
 template <class>
@@ -32,19 +37,25 @@ using ReplyOf = typename detail::ReplyValue<decltype(Request::reply)>::type;
 template <class Request>
 using AnswerOf = typename detail::Flatten<ReplyOf<Request>>::type;
 
+// Requests that WebKit answers later, from a callback of its own (cookies).
+template <class Request>
+inline constexpr bool kAnsweredLater = std::is_same_v<Request, vm::Cookies> || std::is_same_v<Request, vm::CookiesForUrl>;
+
 // Sends a request built by `wrap` around a fresh reply channel and waits for the answer.
-// On the main thread the request runs inline, so the answer is there before the wait starts.
+// On the main thread the request runs inline, so the answer is there before the wait starts;
+// one that would come later is refused there instead, because waiting for it would mean
+// turning the loop under the caller, with every other callback running beneath its frame.
 template <class Request, class Wrap, class... Args>
 Result<AnswerOf<Request>> request_and_wait(RuntimeContext& ctx, Wrap&& wrap, Args&&... args) {
+  const bool main_thread = ctx.is_main_thread();
+  if (main_thread && kAnsweredLater<Request>) return refuse_wait_on_main_thread();
   auto [tx, rx] = util::oneshot::channel<ReplyOf<Request>>();
   if (auto sent = ctx.send(wrap(Request{std::forward<Args>(args)..., std::move(tx)})); !sent)
     return std::unexpected(sent.error());
   std::optional<ReplyOf<Request>> answer;
-  if (ctx.is_main_thread()) {
-    // Most answers are there already; the few that WebKit gives asynchronously arrive while
-    // the loop turns here.
-    while (!(answer = rx.try_recv()) && !rx.closed() && ctx.pump()) {
-    }
+  if (main_thread) {
+    answer = rx.try_recv();
+    if (!answer && !rx.closed()) return refuse_wait_on_main_thread();
   } else {
     answer = rx.recv();
   }
@@ -93,9 +104,9 @@ class DesktopWebviewDispatcher {
   }
   [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
 
+  // The window id is read, not held: the main thread may need it while this request is on its way.
   Result<> set(WebviewMessage request) const {
-    std::lock_guard lock(state_->mutex);
-    return ctx_->send(msg::Webview{state_->window_id, webview_id_, std::move(request)});
+    return ctx_->send(msg::Webview{window_id(), webview_id_, std::move(request)});
   }
 
   template <class Request, class... Args>

@@ -1,5 +1,7 @@
 #include "util/task/runtime.hpp"
 
+#include "util/task/boundary.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -62,7 +64,7 @@ void TaskRuntime::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();
+    (void)guarded("worker task", task);
     // The task's captures are released here, outside the lock, so that a
     // destructor that spawns or sends cannot deadlock against the queue.
     task = nullptr;

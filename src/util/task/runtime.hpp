@@ -54,9 +54,9 @@ class TaskRuntime {
   std::vector<std::jthread> workers_;
 };
 
-// The process-wide pool. It is created on first use and deliberately never
-// destroyed: at exit a worker may still be blocked on a reply that will never
-// come, and joining it would keep the process from ending.
+// The process-wide pool. It is created on first use and never destroyed: the
+// runtime shuts it down at exit, once it has dropped every reply a worker could
+// still be waiting for, and before static destructors run.
 TaskRuntime& task_runtime();
 
 }  // namespace kestu::util

@@ -117,6 +117,14 @@ TEST(BuilderBuild, RuntimeCreationFailureEndsTheBuild) {
             "runtime error: Could not find the webview runtime, make sure it is installed");
 }
 
+TEST(BuilderBuild, MissingRuntimeFactoryIsNamedAsSuch) {
+  auto app = Builder::make_default().build(Context{});
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().kind(), ErrorKind::Other);
+  EXPECT_EQ(app.error().message(),
+            "no runtime to build the application on: the builder was given no runtime factory");
+}
+
 TEST(BuilderBuild, RuntimeSettingsFromTheConfiguration) {
   std::vector<runtime::InitArgs> seen;
   auto factory = [&seen](const runtime::InitArgs& args) -> runtime::Result<std::shared_ptr<runtime::Runtime>> {

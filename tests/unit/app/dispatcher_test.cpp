@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "app/test_runtime.hpp"
@@ -90,6 +91,41 @@ TEST_F(DispatcherTest, DroppedRequestAnswersFailedToReceive) {
     EXPECT_EQ(answer.error().kind, ErrorKind::FailedToReceiveMessage);
     EXPECT_EQ(answer.error().message(), "failed to receive message from webview");
   }
+}
+
+// While a worker waits for the main thread to move a web view, the main thread may itself need
+// the web view's window id (to evaluate a script in it) before it reaches the move: nothing
+// may hold that id locked across the wait.
+TEST_F(DispatcherTest, ReparentHoldsNoLockWhileWaiting) {
+  auto from = open("from");
+  auto to = open("to");
+  DesktopWebviewDispatcher webview(from.id, rt->next_webview_id(), rt);
+  Result<> moved = fail(ErrorKind::WindowNotFound);
+  std::thread worker([&] { moved = webview.reparent(to.id); });
+  ASSERT_TRUE(rt->wait_for_queued());
+
+  // What the main thread does with the view meanwhile, from a thread of its own so that a
+  // lock held by the worker shows as a wait that never ends rather than a hung suite.
+  auto touched = std::async(std::launch::async, [&] {
+    const WindowId seen = webview.window_id();
+    (void)webview.set(vm::EvaluateScript{"1"});
+    return seen;
+  });
+  const bool done = touched.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  rt->drain();
+  worker.join();
+  ASSERT_TRUE(done) << "the web view's window id stayed locked while its move was on its way";
+  EXPECT_EQ(touched.get(), from.id);
+  ASSERT_TRUE(moved) << moved.error().message();
+  EXPECT_EQ(webview.window_id(), to.id);
+
+  // A move that fails leaves the dispatcher where it was.
+  std::thread failing([&] { moved = webview.reparent(999); });
+  ASSERT_TRUE(rt->wait_for_queued());
+  rt->drain();
+  failing.join();
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(webview.window_id(), to.id);
 }
 
 TEST_F(DispatcherTest, ClosedLoopRefusesPostsFromOtherThreads) {

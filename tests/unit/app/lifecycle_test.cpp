@@ -2,6 +2,7 @@
 // store order, and the application callback last.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "app/app_support.hpp"
@@ -178,6 +179,38 @@ TEST_F(LifecycleTest, WindowEventsReachTheApplicationListeners) {
   EXPECT_EQ(heard, (Heard{{"main", 4}, {"main", 2}}));
   // Without a page listening for the close request, nothing keeps the window open.
   EXPECT_FALSE(close.signal.prevented());
+}
+
+// Plugin hooks, menu listeners and the application callback are the application's code: one
+// that throws is logged and the others still receive the event.
+TEST_F(LifecycleTest, ThrowingHooksAreLoggedAndTheOthersStillRun) {
+  Log log;
+  auto thrower = [](const char* name) {
+    return std::move(*PluginBuilder(name)
+                          .on_event([name](const AppHandle&, const RunEvent&) { throw std::runtime_error(name); })
+                          .try_build());
+  };
+  ASSERT_TRUE(app.handle.plugin(thrower("throws-first")));
+  ASSERT_TRUE(app.handle.plugin(logging_plugin("second", log)));
+  ASSERT_TRUE(app.handle.plugin(std::move(*PluginBuilder("throws-other")
+                                               .on_event([](const AppHandle&, const RunEvent&) { throw 42; })
+                                               .try_build())));
+  app.manager->menu_event_listeners.push_back(
+      [](const AppHandle&, const std::string&) { throw std::runtime_error("menu listener broke"); });
+  app.manager->menu_event_listeners.push_back(
+      [&](const AppHandle&, const std::string& id) { log.push_back("menu-listener:" + id); });
+  const RunCallback callback = [&](const AppHandle&, const RunEvent& e) {
+    log.push_back(std::string("callback:") + run_event_name(e));
+    throw std::logic_error("callback broke");
+  };
+
+  ::testing::internal::CaptureStderr();
+  on_event_loop_event(app.handle, run_event::MenuEvent{"quit"}, callback);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(log, (Log{"menu-listener:quit", "second:MenuEvent", "callback:MenuEvent"}));
+  for (const char* text : {"throws-first", "menu listener broke", "callback broke", "unknown type"})
+    EXPECT_NE(errors.find(text), std::string::npos) << text << " missing from: " << errors;
 }
 
 }  // namespace

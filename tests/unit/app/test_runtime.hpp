@@ -15,13 +15,9 @@
 
 #include "core/runtime/context.hpp"
 #include "core/runtime/runtime.hpp"
+#include "util/overloaded.hpp"
 
 namespace kestu::testing {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 class TestRuntime final : public runtime::RuntimeContext,
                           public runtime::Runtime,
@@ -105,10 +101,14 @@ class TestRuntime final : public runtime::RuntimeContext,
 
  protected:
   void handle_user_message(runtime::Message message) override {
-    std::visit(Overloaded{
+    std::visit(util::Overloaded{
                    [](runtime::msg::Task& t) { t.run(); },
                    [this](runtime::msg::Window& w) { on_window(w.id, w.request); },
-                   [](runtime::msg::Webview&) {},
+                   // A move to a window it knows succeeds; everything else for web views is dropped.
+                   [this](runtime::msg::Webview& v) {
+                     if (auto* r = std::get_if<runtime::vm::Reparent>(&v.request); r && windows.contains(r->window_id))
+                       r->reply.send(runtime::Result<>{});
+                   },
                    [this](runtime::msg::EventLoopWindowTarget& t) { on_target(t.request); },
                    [this](runtime::msg::CreateWindow& c) {
                      windows[c.id] = FakeWindow{c.pending.label, c.pending.attributes.title, {}};
@@ -142,7 +142,7 @@ class TestRuntime final : public runtime::RuntimeContext,
     auto it = windows.find(id);
     if (it == windows.end()) return;  // dropped: reply senders die unanswered
     FakeWindow& window = it->second;
-    std::visit(Overloaded{
+    std::visit(util::Overloaded{
                    [&](runtime::wm::AddEventListener& r) { window.listeners[r.id] = std::move(r.listener); },
                    [&](runtime::wm::Title& r) { r.reply.send(window.title); },
                    [&](runtime::wm::SetTitle& r) { window.title = std::move(r.title); },
@@ -158,7 +158,7 @@ class TestRuntime final : public runtime::RuntimeContext,
   }
 
   void on_target(runtime::EventLoopWindowTargetMessage& request) {
-    std::visit(Overloaded{
+    std::visit(util::Overloaded{
                    [](runtime::target_msg::CursorPosition& r) {
                      r.reply.send(runtime::PhysicalPosition<double>{10.5, 20.25});
                    },

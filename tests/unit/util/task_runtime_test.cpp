@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,23 @@ TEST(TaskRuntime, RunsEveryTaskOnWorkerThreads) {
   EXPECT_EQ(received, kTasks);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
   EXPECT_LE(threads.size(), 4u);
+}
+
+// A task that throws must not end the process from the bottom of its worker thread: the
+// exception's text is logged and the worker goes on with the next task.
+TEST(TaskRuntime, ThrowingTaskIsLoggedAndTheWorkerGoesOn) {
+  std::atomic<int> ran = 0;
+  ::testing::internal::CaptureStderr();
+  {
+    TaskRuntime runtime(1);
+    runtime.spawn([] { throw std::runtime_error("task broke"); });
+    runtime.spawn([] { throw 7; });
+    runtime.spawn([&ran] { ++ran; });
+  }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ran, 1);
+  EXPECT_NE(errors.find("task broke"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("unknown type"), std::string::npos) << errors;
 }
 
 TEST(TaskRuntime, ShutdownRunsQueuedAndNestedTasks) {

@@ -1,0 +1,99 @@
+// Navigation, new-window requests, page loads, titles and window.close() of a web view.
+#include "runtime/webview_handlers.hpp"
+
+#include <fmt/format.h>
+
+#include "runtime/desktop_runtime.hpp"
+#include "runtime/log.hpp"
+#include "util/url.hpp"
+#include "util/task/boundary.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+bool parses(const char* uri) { return uri && util::Url::parse(uri).has_value(); }
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (!state->navigation_handler) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // A URL that cannot be parsed is not for the application to judge: it is allowed.
+    // A handler that fails has not allowed anything.
+    const bool allowed = !parses(uri) || util::guarded_or("navigation handler", false,
+                                                          [&] { return state->navigation_handler(uri); });
+    if (allowed) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // New windows are decided once, in "create", which both links with a target and
+  // window.open reach; deciding here as well would ask the handler twice for one request.
+  return FALSE;
+}
+
+WebKitWebView* content_webview(DesktopRuntime& runtime, WindowId window) {
+  auto it = runtime.windows().find(window);
+  if (it == runtime.windows().end() || it->second->webviews.empty()) return nullptr;
+  return it->second->webviews.front()->inner.get();
+}
+
+// Returning no view leaves the request to WebKit, which opens nothing by itself; so Allow and
+// Deny end the same way here, and only Create opens a window.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  if (!state->new_window_handler) return nullptr;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A URL that cannot be parsed is denied.
+  if (!parses(uri)) return nullptr;
+  const NewWindowResponse response = util::guarded_or("new-window handler", NewWindowResponse::deny(),
+                                                      [&] { return state->new_window_handler(uri); });
+  if (response.kind != NewWindowResponse::Kind::Create) return nullptr;
+  WebKitWebView* created = content_webview(*state->runtime, response.window);
+  const WebviewState* created_state = created ? webview_state(created) : nullptr;
+  // WebKit loads the request into the view it is given, which must share the asking view's
+  // web process: anything else is refused rather than handed over.
+  if (!created_state || created_state->related_view != state->webview_id) {
+    log_error(fmt::format("the window answering a new-window request of web view {} has no web view created "
+                          "related to it",
+                          state->label));
+    return nullptr;
+  }
+  return GTK_WIDGET(created);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  if (!state->page_load_handler) return;
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!parses(uri)) return;
+  const auto kind = event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished;
+  (void)util::guarded("page-load handler", [&] { state->page_load_handler(uri, kind); });
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  if (!state->title_handler) return;
+  const char* title = webkit_web_view_get_title(view);
+  (void)util::guarded("title handler", [&] { state->title_handler(title ? title : ""); });
+}
+
+void on_close(WebKitWebView*, gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}});
+}
+
+}  // namespace
+
+void connect_navigation_handlers(WebKitWebView* view, WebviewState& state) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &state);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
+}
+
+}  // namespace kestu::runtime

@@ -1,0 +1,44 @@
+#pragma once
+// The one place where an exception thrown by application or plugin code is stopped: before it
+// reaches a C frame (GLib, GTK and WebKit callbacks), the bottom of a worker thread or the
+// event loop, any of which would end the process with std::terminate. The exception's text is
+// logged; the caller answers its call with an error where there is one to answer.
+#include <exception>
+#include <string_view>
+
+#include "util/log.hpp"
+
+namespace kestu::util {
+
+namespace detail {
+void log_escaped(std::string_view where, const char* what) noexcept;
+}  // namespace detail
+
+// Runs `body`; true when it returned, false when it threw (the exception is logged with `where`).
+template <class F>
+bool guarded(std::string_view where, F&& body) noexcept {
+  try {
+    static_cast<F&&>(body)();
+    return true;
+  } catch (const std::exception& e) {
+    detail::log_escaped(where, e.what());
+  } catch (...) {
+    detail::log_escaped(where, nullptr);
+  }
+  return false;
+}
+
+// Runs `body` and returns its value, or `fallback` when it threw.
+template <class T, class F>
+T guarded_or(std::string_view where, T fallback, F&& body) noexcept {
+  try {
+    return static_cast<F&&>(body)();
+  } catch (const std::exception& e) {
+    detail::log_escaped(where, e.what());
+  } catch (...) {
+    detail::log_escaped(where, nullptr);
+  }
+  return fallback;
+}
+
+}  // namespace kestu::util

@@ -1,0 +1,100 @@
+// Moving a web view between windows, and getters that WebKit answers asynchronously. A move
+// that cannot be made leaves the view in its window, working, and tells the caller why; a move
+// that can is followed by the dispatcher. A cookie getter is answered on a worker; on the main
+// thread it is refused at once rather than waited for by turning the loop under its caller.
+#include <fmt/format.h>
+#include <glib.h>
+
+#include <atomic>
+#include <memory>
+
+#include "core/app/app_handle.hpp"
+#include "core/manager/webview.hpp"
+#include "core/manager/window.hpp"
+#include "core/manager/window_builder.hpp"
+#include "harness/scenario.hpp"
+
+using namespace kestu;
+namespace vm = runtime::vm;
+
+namespace {
+
+void still_works(const Webview& webview, std::string_view after) {
+  e2e::check(e2e::eval_json(webview, "6 * 7") == nlohmann::json(42),
+             fmt::format("the web view no longer evaluates scripts after {}", after));
+}
+
+struct MainThreadCookies {
+  bool refused = false;
+  std::string error;
+  // Whether another main-loop callback ran while the getter was being answered.
+  bool loop_turned = false;
+};
+
+void scenario(const AppHandle& app) {
+  const auto main = app.get_webview("main");
+  e2e::check(main.has_value(), "no main web view");
+  const auto& dispatcher = main->dispatcher();
+  e2e::wait_for_js(*main, "window.__pageReady === true", "the page");
+  const runtime::WindowId home = dispatcher.window_id();
+
+  // A window that does not exist: the view stays.
+  auto missing = dispatcher.reparent(9999);
+  e2e::check(!missing, "a move to a window that does not exist succeeded");
+  e2e::check(missing.error().kind == runtime::ErrorKind::WindowNotFound,
+             "a move to a missing window answered: " + missing.error().message());
+  e2e::check(dispatcher.window_id() == home, "the dispatcher followed a move that failed");
+  still_works(*main, "a move to a missing window");
+
+  // A window that exists: the view goes there and the dispatcher follows it.
+  auto bare = WindowBuilder(app, "bare").build();
+  e2e::check(bare.has_value(), "the bare window was not created");
+  const runtime::WindowId target = bare->dispatcher().window_id();
+  auto moved = dispatcher.reparent(target);
+  e2e::check(moved.has_value(), "the move to an existing window failed: " + (moved ? "" : moved.error().message()));
+  e2e::check(dispatcher.window_id() == target, "the dispatcher did not follow the move");
+  still_works(*main, "its move");
+
+  auto cookies = dispatcher.get<vm::Cookies>();
+  e2e::check(cookies.has_value(), "cookies from a worker: " + (cookies ? "" : cookies.error().message()));
+
+  auto [tx, rx] = util::oneshot::channel<MainThreadCookies>();
+  auto sender = std::make_shared<decltype(tx)>(std::move(tx));
+  (void)app.run_on_main_thread([sender, dispatcher] {
+    auto turned = std::make_shared<std::atomic<bool>>(false);
+    auto* flag = new std::shared_ptr<std::atomic<bool>>(turned);
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        +[](gpointer p) -> gboolean {
+          (**static_cast<std::shared_ptr<std::atomic<bool>>*>(p)) = true;
+          return G_SOURCE_REMOVE;
+        },
+        flag, +[](gpointer p) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(p); });
+    auto answer = dispatcher.get<vm::Cookies>();
+    MainThreadCookies result;
+    result.refused = !answer;
+    if (!answer) result.error = answer.error().message();
+    result.loop_turned = *turned;
+    sender->send(std::move(result));
+  });
+  auto on_main = rx.recv();
+  e2e::check(on_main.has_value(), "the main-thread task never answered");
+  e2e::check(!on_main->loop_turned, "the main loop turned inside a getter called from a task");
+  e2e::check(on_main->refused, "cookies on the main thread were answered by waiting for them");
+  e2e::check(on_main->error == "failed to receive message from webview", "the refusal read: " + on_main->error);
+  still_works(*main, "the refused getter");
+
+  (void)bare->close();
+  (void)app.get_window("main")->close();
+}
+
+}  // namespace
+
+int main() {
+  e2e::start_watchdog();
+  WindowConfig config;
+  config.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto builder = e2e::test_builder();
+  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  e2e::run_after_ready(std::move(builder), e2e::test_context({config}), scenario);
+}
