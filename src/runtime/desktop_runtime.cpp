@@ -62,8 +62,8 @@ DesktopRuntime::~DesktopRuntime() = default;
 Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
   if (!args.any_thread && !on_process_main_thread()) {
     fatal("Initializing the event loop outside of the main thread is a significant cross-platform compatibility "
-          "hazard. If you really, absolutely need to create an EventLoop on a different thread, please use the "
-          "`EventLoopExtUnix::new_any_thread` function.");
+          "hazard. If you really, absolutely need to create an event loop on a different thread, build the "
+          "application with `Builder::any_thread()`.");
   }
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to initialize gtk backend!");
 

@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
-#include <limits>
-
+#include "core/image/icon.hpp"
 #include "runtime/log.hpp"
 #include "runtime/window_extras.hpp"
 #include "runtime/window_ops.hpp"
@@ -9,14 +8,7 @@
 namespace kestu::runtime {
 
 void set_window_icon(GtkWindow* window, const Icon& icon) {
-  constexpr auto kMaxSide = static_cast<std::uint32_t>(std::numeric_limits<int>::max() / 4);
-  const bool sane = icon.width > 0 && icon.height > 0 && icon.width <= kMaxSide && icon.height <= kMaxSide &&
-                    std::uint64_t{icon.width} * icon.height * 4 == icon.rgba.size();
-  if (!sane) {
-    log_error(fmt::format("invalid icon: {} bytes do not make a {}x{} RGBA image", icon.rgba.size(), icon.width,
-                          icon.height));
-    return;
-  }
+  if (auto checked = check_icon(icon); !checked) return log_error(fmt::format("invalid icon: {}", checked.error()));
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                                 static_cast<int>(icon.height), static_cast<int>(icon.width * 4));

@@ -4,6 +4,7 @@
 
 #include "core/runtime/placement.hpp"
 #include "runtime/log.hpp"
+#include "runtime/window_ops.hpp"
 #include "runtime/window_geometry.hpp"
 #include "runtime/window_signals.hpp"
 
@@ -32,14 +33,6 @@ GdkMonitor* monitor_for(const WindowAttributes& attrs) {
       return m;
   }
   return nullptr;
-}
-
-GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width) * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
 }
 
 }  // namespace
@@ -117,12 +110,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, visual);
     gtk_widget_set_app_paintable(widget, TRUE);
   }
-  if (a.icon && a.icon->rgba.size() == std::size_t{a.icon->width} * a.icon->height * 4) {
-    if (GdkPixbuf* pixbuf = pixbuf_from_icon(*a.icon)) {
-      gtk_window_set_icon(window, pixbuf);
-      g_object_unref(pixbuf);
-    }
-  }
+  if (a.icon) set_window_icon(window, *a.icon);
   if (parent) gtk_window_set_transient_for(window, parent.get());
   wrapper->theme = a.theme;
 
