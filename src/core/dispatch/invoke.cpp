@@ -1,5 +1,7 @@
 #include "core/dispatch/invoke.hpp"
 
+#include "util/task/boundary.hpp"
+
 #include <fmt/format.h>
 
 #include "core/app/app_manager.hpp"
@@ -56,25 +58,14 @@ bool InvokeResolver::answered() const {
   return !slot_->responder;
 }
 
-namespace {
-
-void answer_thrown(const InvokeResolver& resolver, std::string_view what) {
-  util::log_error(fmt::format("command {} threw: {}", resolver.command(), what));
-  // A handler that answered and then threw has said what it had to say.
-  if (!resolver.answered()) (void)resolver.reject(std::string(what));
-}
-
-}  // namespace
-
 bool run_guarded(const InvokeResolver& resolver, const std::function<bool()>& run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    answer_thrown(resolver, e.what());
-  } catch (...) {
-    answer_thrown(resolver, "unknown exception");
-  }
-  return true;
+  bool handled = true;
+  util::guarded(fmt::format("command {}", resolver.command()), [&] { handled = run(); },
+                [&](std::string_view what) {
+                  // A handler that answered and then threw has said what it had to say.
+                  if (!resolver.answered()) (void)resolver.reject(std::string(what));
+                });
+  return handled;
 }
 
 }  // namespace kestu

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/log.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu {
 
@@ -13,13 +14,7 @@ namespace {
 // A listener that throws must not take the others with it, nor leave the table marked busy
 // (every later listen, unlisten and emit would then only queue, for ever).
 void deliver(const NativeCallback& callback, const Event& event) {
-  try {
-    callback(event);
-  } catch (const std::exception& e) {
-    util::log_error(fmt::format("event listener {} threw: {}", event.id, e.what()));
-  } catch (...) {
-    util::log_error(fmt::format("event listener {} threw an unknown exception", event.id));
-  }
+  util::guarded(fmt::format("event listener {}", event.id), [&] { callback(event); });
 }
 
 }  // namespace

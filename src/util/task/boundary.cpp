@@ -14,4 +14,14 @@ void log_escaped(std::string_view where, const char* what) noexcept {
   }
 }
 
+const char* current_what() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace kestu::util::detail

@@ -5,6 +5,7 @@
 // logged; the caller answers its call with an error where there is one to answer.
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "util/log.hpp"
 
@@ -12,6 +13,8 @@ namespace kestu::util {
 
 namespace detail {
 void log_escaped(std::string_view where, const char* what) noexcept;
+// The text of the exception in flight, or nullptr when it is not a std::exception.
+const char* current_what() noexcept;
 }  // namespace detail
 
 // Runs `body`; true when it returned, false when it threw (the exception is logged with `where`).
@@ -39,6 +42,26 @@ T guarded_or(std::string_view where, T fallback, F&& body) noexcept {
     detail::log_escaped(where, nullptr);
   }
   return fallback;
+}
+
+// Runs `body`; when it throws, logs the exception as `guarded` does and then hands its text
+// ("unknown exception" for one that is not a std::exception) to `on_throw`, which answers the
+// interrupted call. `on_throw` runs behind the same boundary.
+template <class F, class OnThrow>
+bool guarded(std::string_view where, F&& body, OnThrow&& on_throw) noexcept {
+  const char* what = nullptr;
+  std::exception_ptr thrown;
+  try {
+    static_cast<F&&>(body)();
+    return true;
+  } catch (...) {
+    thrown = std::current_exception();
+    what = detail::current_what();
+  }
+  detail::log_escaped(where, what);
+  // `thrown` keeps the exception, and so its text, alive until the answer is made.
+  guarded(where, [&] { on_throw(std::string_view(what ? what : "unknown exception")); });
+  return false;
 }
 
 }  // namespace kestu::util
