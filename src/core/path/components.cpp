@@ -1,5 +1,7 @@
 #include "core/path/components.hpp"
 
+#include <algorithm>
+
 namespace kestu::path {
 
 std::vector<Component> components(std::string_view path) {

@@ -52,7 +52,7 @@ std::string rebuild_below(std::string_view path) {
       case ComponentKind::Current: continue;
       case ComponentKind::Normal: part = c.text; break;
     }
-    out = out.empty() ? std::string(part) : push(std::move(out), part);
+    out = push(std::move(out), part);
   }
   return out;
 }
