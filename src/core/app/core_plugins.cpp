@@ -18,7 +18,7 @@ std::unique_ptr<Plugin> named_plugin(std::string name) {
 // The command sets still to come are plugins without commands, so the order stays fixed.
 std::vector<std::unique_ptr<Plugin>> core_plugins() {
   std::vector<std::unique_ptr<Plugin>> out;
-  out.push_back(named_plugin("path"));
+  out.push_back(commands::path_plugin());
   out.push_back(commands::event_plugin());
   out.push_back(commands::window_plugin());
   out.push_back(named_plugin("webview"));

@@ -6,6 +6,8 @@
 
 namespace kestu::commands {
 
+// "path": the standard directories and the path-text helpers, and the separators for pages.
+[[nodiscard]] std::unique_ptr<Plugin> path_plugin();
 // "event": listen, unlisten, emit, emit_to, and the page half of the bus.
 [[nodiscard]] std::unique_ptr<Plugin> event_plugin();
 // "image": new, from_bytes, from_path, rgba, size over the calling web view's resources.

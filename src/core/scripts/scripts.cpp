@@ -71,6 +71,12 @@ Rendered render_event_plugin_script() {
   return render(embedded::event_plugin, values);
 }
 
+Rendered render_path_plugin_script() {
+  TemplateValues values;
+  values.json("sep", kPathSeparator).json("delimiter", kPathDelimiter);
+  return render(embedded::path_plugin, values);
+}
+
 std::vector<std::string> global_api_scripts() {
   return {std::string(embedded::global_api_bundle), std::string(embedded::opener_global_api)};
 }

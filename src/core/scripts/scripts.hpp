@@ -9,6 +9,8 @@
 namespace kestu::scripts {
 
 inline constexpr std::string_view kOsName = "linux";
+inline constexpr std::string_view kPathSeparator = "/";
+inline constexpr std::string_view kPathDelimiter = ":";
 inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__KESTU_CHANNEL__|fetch";
 // The page globals through which the event bus delivers events and keeps the
 // page's listener entries.
@@ -43,6 +45,10 @@ struct MainScriptOptions {
 
 // The event plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__).
 [[nodiscard]] Rendered render_event_plugin_script();
+
+// The path plugin's initialization script: the path separator and the list delimiter of
+// this system on __KESTU_INTERNALS__.plugins.path.
+[[nodiscard]] Rendered render_path_plugin_script();
 
 // The global API scripts in injection order: the window.__KESTU__ bundle, then
 // the opener plugin's addition to it.

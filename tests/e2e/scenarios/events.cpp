@@ -2,10 +2,14 @@
 // each, targets decide who hears an emission, window events arrive under their "kestu://"
 // names, a page that listens for close requests keeps its window open, channel messages
 // arrive in order with large values parked and fetched once, and images live in the web
-// view's resource table until closed.
+// view's resource table until closed; the path namespace answers directories from the
+// environment the program was started with.
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -126,6 +130,36 @@ void close_flow(const AppHandle& app, const Webview& main, const Webview& watche
              "main was not asked twice before it went: " + window_events.joined());
 }
 
+// Set in main before the program runs, read by the program's own path commands.
+std::string scenario_home;
+
+void paths(const Webview& main) {
+  const std::string path = "window.__KESTU__.path";
+  const auto answer = [&](const std::string& expression) { return e2e::call(main, path + "." + expression); };
+  const std::vector<std::pair<std::string, Json>> cases = {
+      {"appDataDir()", scenario_home + "/.local/share/com.kestu.e2e"},
+      {"appLogDir()", scenario_home + "/.local/share/com.kestu.e2e/logs"},
+      {"homeDir()", scenario_home},
+      {"downloadDir()", scenario_home + "/Fetched"},
+      {"runtimeDir()", scenario_home + "/run"},
+      {"resolveResource('../x')", "/usr/lib/Kestu E2E/_up_/x"},
+      {"join('a', '', 'b')", "a/b"},
+      {"normalize('a/./b/../c/')", "a/c/"},
+      {"basename('/x/file.txt', '.txt')", "file"},
+      {"isAbsolute('/a')", true},
+  };
+  for (const auto& [expression, expected] : cases) {
+    const auto got = answer(expression);
+    e2e::check(got.value("ok", Json()) == expected, "path." + expression + " answered " + got.dump());
+  }
+  // Documents has no entry in user-dirs.dirs.
+  const auto unknown = answer("documentDir()");
+  e2e::check(unknown.value("err", Json()).dump().find("unknown path") != std::string::npos,
+             "documentDir() answered " + unknown.dump());
+  e2e::check(e2e::eval_json(main, "[" + path + ".sep(), " + path + ".delimiter()]") == Json::parse(R"(["/", ":"])"),
+             "path separators");
+}
+
 void scenario(const AppHandle& app) {
   auto main = app.get_webview("main");
   auto watcher = app.get_webview("watcher");
@@ -134,6 +168,7 @@ void scenario(const AppHandle& app) {
     e2e::wait_for_js(*w, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
   (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; window.__burst = []; 1");
   bus(app, *main);
+  paths(*main);
   channels_and_images(app, *main);
   close_flow(app, *main, *watcher);
 }
@@ -168,12 +203,20 @@ int main() {
   builder.invoke_handler(commands());
   builder.plugin(e2e::recorder_plugin(window_events));
   auto ctx = e2e::test_context({main, watcher});
+  // The environment the path commands must follow: a runtime directory and a user-dirs.dirs of
+  // the scenario's home.
+  scenario_home = std::getenv("HOME");
+  ::setenv("XDG_RUNTIME_DIR", (scenario_home + "/run").c_str(), 1);
+  std::filesystem::create_directories(scenario_home + "/.config");
+  std::ofstream(scenario_home + "/.config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n";
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();
   std::vector<std::string> allowed{"stream", "large"};
   for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
   for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));
   allowed.push_back("plugin:resources|close");
+  for (const char* c : {"resolve_directory", "join", "normalize", "basename", "is_absolute"})
+    allowed.push_back(fmt::format("plugin:path|{}", c));
   allowed.push_back("plugin:window|destroy");
   ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);

@@ -4,7 +4,7 @@ import { WINDOW_LABEL, makePage, settleAll } from './harness.mjs'
 
 test('window.__KESTU__ has its namespaces in order, then the opener', () => {
   const { window } = makePage()
-  assert.deepEqual(Object.keys(window.__KESTU__), ['core', 'dpi', 'event', 'image', 'mocks', 'window', 'opener'])
+  assert.deepEqual(Object.keys(window.__KESTU__), ['core', 'dpi', 'event', 'image', 'mocks', 'path', 'window', 'opener'])
   assert.equal(window.__KESTU__.core.isKestu(), true)
   assert.equal(window.__KESTU__.core.SERIALIZE_TO_IPC_FN, '__KESTU_TO_IPC_KEY__')
 })
@@ -151,4 +151,54 @@ test('resources and permissions reach their plugin commands', async () => {
     ['plugin:demo|check_permissions', {}],
     ['plugin:demo|request_permissions', {}]
   ])
+})
+
+test('path sends every directory by its number and the text functions unchanged', async () => {
+  const page = makePage()
+  const { path } = page.window.__KESTU__
+  const numbers = {
+    audioDir: 1, cacheDir: 2, configDir: 3, dataDir: 4, localDataDir: 5, documentDir: 6,
+    downloadDir: 7, pictureDir: 8, publicDir: 9, videoDir: 10, resourceDir: 11, tempDir: 12,
+    appConfigDir: 13, appDataDir: 14, appLocalDataDir: 15, appCacheDir: 16, appLogDir: 17,
+    desktopDir: 18, executableDir: 19, fontDir: 20, homeDir: 21, runtimeDir: 22, templateDir: 23
+  }
+  for (const name of Object.keys(numbers)) path[name]()
+  path.resolveResource('../icons/a.png')
+  path.normalize('a/./b/')
+  path.join('a', '', 'b')
+  path.resolve('/x', 'y')
+  path.dirname('/a/b')
+  path.extname('a.tar.gz')
+  path.basename('/x/file.txt', '.txt')
+  path.basename('/x/file.txt')
+  path.isAbsolute('/a')
+  await settleAll()
+  const sent = page.fetches.map((f) => [decodeURIComponent(f.url.slice('ipc://localhost/'.length)), JSON.parse(f.init.body)])
+  const directories = Object.values(numbers).map((directory) => ['plugin:path|resolve_directory', { directory }])
+  assert.deepEqual(sent, [
+    ...directories,
+    ['plugin:path|resolve_directory', { directory: 11, path: '../icons/a.png' }],
+    ['plugin:path|normalize', { path: 'a/./b/' }],
+    ['plugin:path|join', { paths: ['a', '', 'b'] }],
+    ['plugin:path|resolve', { paths: ['/x', 'y'] }],
+    ['plugin:path|dirname', { path: '/a/b' }],
+    ['plugin:path|extname', { path: 'a.tar.gz' }],
+    ['plugin:path|basename', { path: '/x/file.txt', ext: '.txt' }],
+    ['plugin:path|basename', { path: '/x/file.txt' }],
+    ['plugin:path|is_absolute', { path: '/a' }]
+  ])
+  // The answer of a directory call is the native side's text.
+  const home = path.homeDir()
+  await settleAll()
+  page.respond(page.fetches.length - 1, { body: '"/home/u"' })
+  assert.equal(await home, '/home/u')
+  assert.equal(path.BaseDirectory.AppLog, 17)
+})
+
+test('the path plugin script gives the separators that sep and delimiter read', () => {
+  const { window } = makePage()
+  assert.deepEqual({ ...window.__KESTU_INTERNALS__.plugins.path }, { sep: '/', delimiter: ':' })
+  assert.equal(Object.isFrozen(window.__KESTU_INTERNALS__.plugins.path), true)
+  assert.equal(window.__KESTU__.path.sep(), '/')
+  assert.equal(window.__KESTU__.path.delimiter(), ':')
 })
