@@ -194,7 +194,9 @@ TEST(ThrowingHandlers, AnswerWithTheExceptionTextOverTheScheme) {
     EXPECT_EQ(std::string(response->body.begin(), response->body.end()), nlohmann::json(c.answer).dump())
         << c.command;
     if (std::string_view(c.command) != "answer_then_throw") {
-      EXPECT_NE(log.find(c.answer), std::string::npos) << log;
+      // The log says what was thrown; a value that is no std::exception has no text of its own.
+      const std::string logged = c.answer == std::string_view("unknown exception") ? "unknown type" : c.answer;
+      EXPECT_NE(log.find(logged), std::string::npos) << log;
     }
   }
 }

@@ -97,7 +97,7 @@ TEST(NativeListeners, AThrowingListenerLeavesTheBusUsable) {
   ASSERT_TRUE(bus.emit("odd", nullptr));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("no!"), std::string::npos) << log;
-  EXPECT_NE(log.find("unknown exception"), std::string::npos) << log;
+  EXPECT_NE(log.find("exception of an unknown type"), std::string::npos) << log;
 
   ASSERT_TRUE(bus.emit("late", nullptr));
   bus.unlisten(thrower);
