@@ -36,10 +36,13 @@ std::unique_ptr<Plugin> app_plugin() {
     if (!type) return nullptr;
     return std::string(name(*type));
   }));
+  // Showing and hiding the whole application, the dock and the web data stores exist on other
+  // desktops; here they are answered without effect, so pages written for those run unchanged.
   set.add(command("app_show").sync([] {}));
   set.add(command("app_hide").sync([] {}));
   set.add(command("default_window_icon").sync(default_window_icon));
   set.add(command("supports_multiple_windows").sync([] { return true; }));
+  // Posted without waiting for the main thread; a loop that has gone has nothing to theme.
   set.add(command("set_app_theme")
               .arg<std::optional<runtime::Theme>>("theme")
               .async([](const InvokeMessage& m, std::optional<runtime::Theme> theme) { m.app.set_theme(theme); }));
