@@ -45,10 +45,8 @@ class ThemeRecorder final : public kestu::runtime::RuntimeContext {
     if (!target) return;
     const auto* set = std::get_if<kestu::runtime::target_msg::SetTheme>(&target->request);
     if (!set) return;
-    {
-      std::lock_guard lock(mutex_);
-      themes_.push_back(set->theme);
-    }
+    std::lock_guard lock(mutex_);
+    themes_.push_back(set->theme);
     arrived_.notify_all();
   }
   std::mutex mutex_;
@@ -99,10 +97,10 @@ struct AppPlugin : testing::Test {
     std::optional<kestu::ipc::InvokeResponse> answer;
     kestu::on_message(handle, webview, request("plugin:app|" + command, std::move(args), kPage),
                       [&](kestu::ipc::InvokeResponse r) {
-                        {
-                          std::lock_guard lock(m);
-                          answer = std::move(r);
-                        }
+                        // Notified under the lock: once the waiter sees the answer it returns,
+                        // and the condition variable on its stack goes with it.
+                        std::lock_guard lock(m);
+                        answer = std::move(r);
                         cv.notify_all();
                       });
     std::unique_lock lock(m);
