@@ -53,16 +53,36 @@ test('defaultWindowIcon wraps the id in an Image, and null stays null', async ()
   assert.equal(await app.defaultWindowIcon(), null)
 })
 
-test('onBackButtonPress asks for the app plugin listener under both names', async () => {
+test('onBackButtonPress asks for the app plugin listener under both names, and drops its channel when both fail', async () => {
   const page = makePage()
   const calls = recording(page, (cmd) => {
     throw new Error(`Command ${cmd} not found`)
   })
-  await assert.rejects(page.window.__KESTU__.app.onBackButtonPress(() => {}), /registerListener not found/)
+  const heard = []
+  await assert.rejects(page.window.__KESTU__.app.onBackButtonPress((m) => heard.push(m)), /registerListener not found/)
   assert.deepEqual(calls.map(([cmd, args]) => [cmd, args.event]), [
     ['plugin:app|register_listener', 'back-button'],
     ['plugin:app|registerListener', 'back-button']
   ])
+  // Both calls carried the one channel; nothing may reach its handler any more.
+  const id = calls[0][1].handler.id
+  assert.equal(calls[1][1].handler.id, id)
+  page.window.__KESTU_INTERNALS__.runCallback(id, { index: 0, message: 'late' })
+  assert.deepEqual(heard, [])
+  assert.match(String(page.warnings.at(-1)), new RegExp(`callback id ${id}\\b`))
+})
+
+test('a plugin listener whose first name answers keeps its channel', async () => {
+  const page = makePage()
+  const calls = recording(page, (cmd) => {
+    if (cmd.endsWith('|registerListener')) throw new Error('not asked for')
+    return null
+  })
+  const heard = []
+  const listener = await page.window.__KESTU__.core.addPluginListener('app', 'back-button', (m) => heard.push(m))
+  assert.equal(calls.length, 1)
+  page.window.__KESTU_INTERNALS__.runCallback(listener.channelId, { index: 0, message: 'pressed' })
+  assert.deepEqual(heard, ['pressed'])
 })
 
 test('tray icons send the tray commands with the resource id and shaped arguments', async () => {
