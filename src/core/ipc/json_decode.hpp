@@ -5,6 +5,7 @@
 // A type of your own becomes decodable by declaring, in the type's namespace,
 //   std::expected<MyType, std::string> decode_json(const nlohmann::json&, kestu::ipc::DecodeTag<MyType>);
 // which is found by argument-dependent lookup, also inside vectors, maps and optionals.
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <expected>
@@ -65,6 +66,9 @@ template <class T>
 template <class T>
 [[nodiscard]] Decoded<std::map<std::string, T>> decode_json(const nlohmann::json& value,
                                                             DecodeTag<std::map<std::string, T>>);
+// Exactly N elements.
+template <class T, std::size_t N>
+[[nodiscard]] Decoded<std::array<T, N>> decode_json(const nlohmann::json& value, DecodeTag<std::array<T, N>>);
 
 // The one entry point: decodes a T by whichever decode_json overload fits it.
 template <class T>
@@ -90,6 +94,21 @@ Decoded<std::vector<T>> decode_json(const nlohmann::json& value, DecodeTag<std::
     auto decoded = decode<T>(element);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     out.push_back(std::move(*decoded));
+  }
+  return out;
+}
+
+template <class T, std::size_t N>
+Decoded<std::array<T, N>> decode_json(const nlohmann::json& value, DecodeTag<std::array<T, N>>) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, fmt::format("an array of length {}", N)));
+  if (value.size() != N) {
+    return std::unexpected(fmt::format("invalid length {}, expected an array of length {}", value.size(), N));
+  }
+  std::array<T, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    auto decoded = decode<T>(value[i]);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    out[i] = std::move(*decoded);
   }
   return out;
 }

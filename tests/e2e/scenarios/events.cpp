@@ -2,8 +2,8 @@
 // each, targets decide who hears an emission, window events arrive under their "kestu://"
 // names, a page that listens for close requests keeps its window open, channel messages
 // arrive in order with large values parked and fetched once, and images live in the web
-// view's resource table until closed; the path namespace answers directories from the
-// environment the program was started with.
+// view's resource table until closed, the default window icon among them; the path
+// namespace answers directories from the environment the program was started with.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -107,6 +107,35 @@ void channels_and_images(const AppHandle& app, const Webview& main) {
              "second close: " + again.dump());
 }
 
+// The context's icon, 3 x 2, so that a size answered from anything else shows.
+runtime::Icon test_icon() {
+  runtime::Icon icon;
+  icon.width = 3;
+  icon.height = 2;
+  for (int i = 0; i < 24; ++i) icon.rgba.push_back(static_cast<std::uint8_t>(200 + i));
+  return icon;
+}
+
+// The default window icon, asked for twice: two resources of this web view, each an image of
+// the icon's size and pixels, each closed on its own.
+void default_window_icon(const Webview& main) {
+  auto icons = e2e::call(main, "Promise.all([window.__KESTU__.app.defaultWindowIcon(), window.__KESTU__.app.defaultWindowIcon()])"
+                               ".then(async ([a, b]) => { window.__icons = [a, b]; return [a instanceof window.__KESTU__.image.Image,"
+                               " a.rid, b.rid, await a.size(), await b.size(), Array.from(await b.rgba())]; })");
+  const Json got = icons.value("ok", Json());
+  e2e::check(got.is_array() && got.size() == 6, "default window icons: " + icons.dump());
+  e2e::check(got[0] == Json(true), "the icon is not an Image: " + icons.dump());
+  e2e::check(got[1].is_number_unsigned() && got[2].is_number_unsigned() && got[1] != got[2],
+             "two calls did not give two ids: " + icons.dump());
+  const Json size = Json::parse(R"({"width":3,"height":2})");
+  e2e::check(got[3] == size && got[4] == size, "icon sizes: " + icons.dump());
+  Json pixels = Json::array();
+  for (auto b : test_icon().rgba) pixels.push_back(b);
+  e2e::check(got[5] == pixels, "icon pixels: " + icons.dump());
+  auto closed = e2e::call(main, "window.__icons[0].close().then(() => window.__icons[1].size())");
+  e2e::check(closed.value("ok", Json()) == size, "the second icon after closing the first: " + closed.dump());
+}
+
 void close_flow(const AppHandle& app, const Webview& main, const Webview& watcher) {
   // The watcher hears what happens to window main.
   (void)e2e::call(watcher, kEvent + ".listen('kestu://destroyed', () => { window.__mainGone = true; }, {target: {kind: 'Window', label: 'main'}})");
@@ -170,6 +199,7 @@ void scenario(const AppHandle& app) {
   bus(app, *main);
   paths(*main);
   channels_and_images(app, *main);
+  default_window_icon(*main);
   close_flow(app, *main, *watcher);
 }
 
@@ -218,6 +248,8 @@ int main() {
   for (const char* c : {"resolve_directory", "join", "normalize", "basename", "is_absolute"})
     allowed.push_back(fmt::format("plugin:path|{}", c));
   allowed.push_back("plugin:window|destroy");
+  allowed.push_back("plugin:app|default_window_icon");
+  ctx.default_window_icon = test_icon();
   ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

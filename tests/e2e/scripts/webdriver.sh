@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # WebKitWebDriver starts the program itself and is driven over a loopback port by
-# webdriver/drive.js: the real client (session, URL, Close Window, quit), the WebDriver
+# webdriver/drive.js: the real client (session, URL, what its local page reads through the app
+# and tray namespaces, Close Window, quit) as built, and two copies of it whose packaging
+# marker is patched to "DEB" by the marker tool and damaged by hand; the WebDriver
 # scenario host (the whole round of commands, quit), and the host once more with automation
 # not asked for, which must refuse the session. One driver per program, stopped after it.
 set -u
@@ -10,6 +12,7 @@ client="$here/webdriver"
 driver_bin=${WEBKIT_WEBDRIVER:-/usr/bin/WebKitWebDriver}
 [ -x "$driver_bin" ] || fail "no WebKitWebDriver at $driver_bin (package webkit2gtk-driver)"
 [ -x "${KESTU_E2E_WEBDRIVER_HOST:-}" ] || fail "KESTU_E2E_WEBDRIVER_HOST is not an executable"
+[ -x "${KESTU_BUNDLE_MARKER_TOOL:-}" ] || fail "KESTU_BUNDLE_MARKER_TOOL is not an executable"
 if [ ! -d "$client/node_modules/selenium-webdriver" ]; then
   (cd "$client" && npm ci --no-audit --no-fund --loglevel=error) >/dev/null 2>&1 ||
     fail "selenium-webdriver is not installed and npm ci failed"
@@ -70,9 +73,9 @@ program_gone() {
 }
 
 drive() {
-  local name=$1 binary=$2 browser=$3 version=$4 mode=$5 automation=$6 out
+  local name=$1 binary=$2 browser=$3 version=$4 mode=$5 automation=$6 bundle=${7:-appimage} out
   start_driver || fail "$name: WebKitWebDriver did not listen: $(cat "$log")"
-  out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" "$version" "$mode" 2>&1)
+  out=$(node "$client/drive.js" "$driver_url" "$driver_pid" "$binary" "$browser" "$version" "$mode" "$bundle" 2>&1)
   echo "$out" | sed "s/^/$name: /"
   [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "$name: $(echo "$out" | tail -n 1) (driver log: $(tail -n 20 "$log"))"
   [ "$mode" = refused ] || program_gone || fail "$name: the program still runs 60 s after the session ended"
@@ -83,7 +86,23 @@ drive() {
   fi
 }
 
-drive tovra "$TOVRA_RELEASE" Tovra 0.1.0 app true
+drive tovra "$TOVRA_RELEASE" Tovra 0.1.0 app true appimage
+
+# The client as a deb package would carry it: the marker tool rewrites the code in a copy.
+deb="$HOME/tovra-deb"
+cp "$TOVRA_RELEASE" "$deb" || fail "cannot copy $TOVRA_RELEASE"
+"$KESTU_BUNDLE_MARKER_TOOL" "$deb" DEB || fail "the marker tool did not patch a copy of the client"
+drive tovra-deb "$deb" Tovra 0.1.0 app true deb
+rm -f "$deb"
+# A damaged marker (one byte of its fixed text changed) names no packaging kind; the tool
+# then finds no marker to patch.
+damaged="$HOME/tovra-damaged"
+cp "$TOVRA_RELEASE" "$damaged" || fail "cannot copy $TOVRA_RELEASE"
+perl -0777 -pi -e '$n = s/__KESTU_BUNDLE_TYPE_VAR_APP/__KESTU_BUNXLE_TYPE_VAR_APP/g; END { exit($n == 1 ? 0 : 3) }' \
+  "$damaged" || fail "the client's marker was not found exactly once to damage"
+if "$KESTU_BUNDLE_MARKER_TOOL" "$damaged" DEB 2>/dev/null; then fail "the marker tool patched a damaged marker"; fi
+drive tovra-damaged "$damaged" Tovra 0.1.0 app true null
+rm -f "$damaged"
 drive host "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" 2.5.7 host true
 # Automation is on only for exactly "true".
 drive host-without-automation "$KESTU_E2E_WEBDRIVER_HOST" "Kestu E2E" 2.5.7 refused TRUE

@@ -1,10 +1,13 @@
 'use strict';
 // Drives one program through WebKitWebDriver with selenium-webdriver.
-//   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused
+//   node drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused [bundle]
 // The session must name the program by its product name and version.
 // "refused" is a program started without automation: New Session must be refused.
-// "app" is the real client (its pages are not reachable in tests): a session, its URL, and
-// Close Window, which must end the program while the session is still there; then quit.
+// "app" is the real client (its service is not reachable in tests): a session, its URL, what
+// its own local page reads through the app namespace (bundle is the packaging kind that the
+// program's marker must name, or "null"), the tray namespace answering that no tray plugin is
+// registered, and Close Window, which must end the program while the session is still there;
+// then quit.
 // "host" is the scenario host with webdriver.html: the whole round of commands, then quit
 // with the program still running.
 // The last line is PASS, or FAIL: <reason> with a non-zero status.
@@ -128,10 +131,35 @@ async function closeWindow(driver, driverPid) {
   check(!programRunning(driverPid), `the program still runs ${ANSWER_LIMIT_MS / 1000} s after Close Window`);
 }
 
-async function driveApp(driver) {
+// A page of the client's own origin that stays put: the start page hands over to the service
+// at once, and only pages of the client's own origin may call its commands.
+const LOCAL_PAGE = 'kestu://localhost/styles.css';
+
+async function driveApp(driver, bundle) {
   // The start page hands over to the service's chat page at once; either is the client's own.
   const url = await driver.getCurrentUrl();
   check(/^kestu:\/\/localhost(\/|$)|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
+
+  await driver.get(LOCAL_PAGE);
+  const here = await driver.getCurrentUrl();
+  check(here === LOCAL_PAGE, `after navigating to ${LOCAL_PAGE} the URL is ${here}`);
+  await driver.manage().setTimeouts({ script: ANSWER_LIMIT_MS });
+  const got = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const api = window.__KESTU__;
+    if (!api) return done({ error: 'no window.__KESTU__ on the page' });
+    const settle = (p) => p.then((ok) => ({ ok }), (err) => ({ err: String(err) }));
+    Promise.all([api.app.getName(), api.app.getVersion(), api.app.getIdentifier(), api.app.getBundleType(),
+                 api.app.supportsMultipleWindows(), api.app.getKestuVersion()])
+      .then(async (app) => done({ app, tray: await settle(api.tray.TrayIcon.getById('main')) }),
+            (err) => done({ error: String(err) }));`);
+  check(!got.error, `the app namespace failed: ${got.error}`);
+  const [name, version, identifier, bundleType, multiple, kestuVersion] = got.app;
+  const expected = ['Tovra', '0.1.0', 'com.quenfo.tovra', bundle === 'null' ? null : bundle, true];
+  check(JSON.stringify(got.app.slice(0, 5)) === JSON.stringify(expected),
+    `the page read ${JSON.stringify([name, version, identifier, bundleType, multiple])}, not ${JSON.stringify(expected)}`);
+  check(/^\d+\.\d+\.\d+/.test(kestuVersion), `the framework version is ${JSON.stringify(kestuVersion)}`);
+  check(got.tray.err === 'plugin tray not found', `the tray namespace answered ${JSON.stringify(got.tray)}`);
 }
 
 const MODES = ['app', 'host', 'refused'];
@@ -149,7 +177,7 @@ async function expectRefused(server, binary, browserName) {
 }
 
 async function main() {
-  const [server, driverPid, binary, browserName, version, mode] = process.argv.slice(2);
+  const [server, driverPid, binary, browserName, version, mode, bundle = 'appimage'] = process.argv.slice(2);
   if (!server || !/^\d+$/.test(driverPid || '') || !binary || !browserName || !version || !MODES.includes(mode))
     fail('usage: drive.js <driver url> <driver pid> <binary> <name> <version> app|host|refused');
   if (mode === 'refused') return expectRefused(server, binary, browserName);
@@ -160,7 +188,7 @@ async function main() {
     // WebKit leaves out a micro version of 0.
     const reported = session.getCapability('browserVersion');
     check(reported === version || reported === version.replace(/\.0$/, ''), `the session names version "${reported}"`);
-    await (mode === 'host' ? driveHost(driver) : driveApp(driver));
+    await (mode === 'host' ? driveHost(driver) : driveApp(driver, bundle));
     if (mode === 'app') await closeWindow(driver, driverPid);
   } catch (error) {
     await withLimit(driver.quit(), 30000, 'Delete Session').catch(() => {});

@@ -101,7 +101,14 @@
       await invoke(`plugin:${plugin}|register_listener`, { event, handler: channel })
     } catch {
       // Plugins written against the camel-case name still answer this one.
-      await invoke(`plugin:${plugin}|registerListener`, { event, handler: channel })
+      try {
+        await invoke(`plugin:${plugin}|registerListener`, { event, handler: channel })
+      } catch (error) {
+        // No plugin holds the channel, so nothing will ever write to it: its callback would
+        // only stay registered for the life of the page.
+        channel.cleanupCallback()
+        throw error
+      }
     }
     return new PluginListener(plugin, event, channel.id)
   }
