@@ -5,7 +5,7 @@
 #include "core/commands/core_commands.hpp"
 #include "core/dispatch/on_message.hpp"
 #include "dispatch/support.hpp"
-#include "path/env_guard.hpp"
+#include "support/env_guard.hpp"
 
 namespace {
 

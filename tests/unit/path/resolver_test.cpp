@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/path/starting_binary.hpp"
-#include "path/env_guard.hpp"
+#include "support/env_guard.hpp"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "util/xdg.hpp"
 
+#include "support/env_guard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,33 +16,7 @@ namespace {
 namespace xdg = kestu::util::xdg;
 using Path = xdg::Path;
 
-// Sets environment variables for one test and restores them afterwards.
-class EnvGuard {
- public:
-  void set(const char* name, std::optional<std::string> value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using kestu::testing::EnvGuard;
 
 TEST(Xdg, BaseDirectoriesFromVariablesOrDefaults) {
   EnvGuard env;

@@ -41,7 +41,7 @@ class EnvGuard {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestu-path-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestu-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = std::filesystem::canonical(pattern);
   }
