@@ -14,12 +14,15 @@ if [ -f "$root/tests/e2e/webdriver/package.json" ]; then
 fi
 
 # suite <build dir> <sanitizers> <target> [ctest arguments...]
-# Test trees keep line tables only: enough for every report, and far less to compile.
+# Test trees keep line tables only: enough for every report, and far less to compile. The
+# benchmarks' tiny run checks their answers in the normal tree; the sanitizer trees skip them.
 suite() {
-  local build=$1 sanitize=$2 target=$3
+  local build=$1 sanitize=$2 target=$3 bench=ON
   shift 3
+  [ -n "$sanitize" ] && bench=OFF
   echo "== tests in $build${sanitize:+ (sanitizers: $sanitize)}"
-  cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" -DKESTU_DEBUG_INFO=lines >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" -DKESTU_DEBUG_INFO=lines \
+    -DKESTU_BUILD_BENCH="$bench" >/dev/null
   cmake --build "$build" -j "$(nproc)" --target "$target"
   # One display and one session bus for the whole run, as a desktop session would have.
   (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
