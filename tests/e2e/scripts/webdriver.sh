@@ -22,6 +22,11 @@ fi
 unset WEBKIT_DISABLE_DMABUF_RENDERER
 export HOME=$(mktemp -d)
 log="$HOME/driver.log"
+# Directories of the client's own choosing, which its page must then report: data and config
+# from the XDG variables, downloads from user-dirs.dirs in the config directory.
+export XDG_DATA_HOME="$HOME/data-home" XDG_CONFIG_HOME="$HOME/config-home"
+mkdir -p "$XDG_CONFIG_HOME"
+echo 'XDG_DOWNLOAD_DIR="$HOME/Fetched"' > "$XDG_CONFIG_HOME/user-dirs.dirs"
 
 driver_pid=
 stop_driver() {

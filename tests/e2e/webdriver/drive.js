@@ -151,7 +151,12 @@ async function driveApp(driver, bundle) {
     const settle = (p) => p.then((ok) => ({ ok }), (err) => ({ err: String(err) }));
     Promise.all([api.app.getName(), api.app.getVersion(), api.app.getIdentifier(), api.app.getBundleType(),
                  api.app.supportsMultipleWindows(), api.app.getKestuVersion()])
-      .then(async (app) => done({ app, tray: await settle(api.tray.TrayIcon.getById('main')) }),
+      .then(async (app) => done({
+              app,
+              tray: await settle(api.tray.TrayIcon.getById('main')),
+              dirs: await Promise.all([api.path.homeDir(), api.path.appDataDir(), api.path.appConfigDir(),
+                                       api.path.downloadDir()].map(settle))
+            }),
             (err) => done({ error: String(err) }));`);
   check(!got.error, `the app namespace failed: ${got.error}`);
   const [name, version, identifier, bundleType, multiple, kestuVersion] = got.app;
@@ -160,6 +165,12 @@ async function driveApp(driver, bundle) {
     `the page read ${JSON.stringify([name, version, identifier, bundleType, multiple])}, not ${JSON.stringify(expected)}`);
   check(/^\d+\.\d+\.\d+/.test(kestuVersion), `the framework version is ${JSON.stringify(kestuVersion)}`);
   check(got.tray.err === 'plugin tray not found', `the tray namespace answered ${JSON.stringify(got.tray)}`);
+  // The directories follow the environment the client was started with (webdriver.sh sets it).
+  const home = process.env.HOME;
+  const dirs = [home, `${process.env.XDG_DATA_HOME}/${identifier}`, `${process.env.XDG_CONFIG_HOME}/${identifier}`,
+                `${home}/Fetched`].map((ok) => ({ ok }));
+  check(JSON.stringify(got.dirs) === JSON.stringify(dirs),
+    `the path namespace answered ${JSON.stringify(got.dirs)}, not ${JSON.stringify(dirs)}`);
 }
 
 const MODES = ['app', 'host', 'refused'];
