@@ -274,9 +274,11 @@ void run_after_ready(Builder builder, Context ctx, void (*scenario)(const AppHan
                         in_background([app, scenario] {
                           scenario(app);
                           body_returned.store(true, std::memory_order_release);
-                          // The application ends the normal way: its last window goes.
-                          for (const auto& window : app.manager().windows.snapshot())
-                            if (auto r = window.destroy(); !r) fail("could not close a window after the scenario: " + r.error().message());
+                          // The application ends the normal way: its last window goes. A window
+                          // may go with another (a child with its parent), and the loop may
+                          // already have ended then, so a refused request is no failure; a
+                          // window that stays keeps the program running into the watchdog.
+                          for (const auto& window : app.manager().windows.snapshot()) (void)window.destroy();
                         });
                       }
                       if (std::holds_alternative<run_event::Exit>(event)) {

@@ -79,7 +79,7 @@ void scenario(const AppHandle& app) {
     worker_busy = false;
   });
   e2e::check(rx.recv().value_or(false), "the worker did not start");
-  (void)main->close();
+  // The harness closes the windows once this returns; the exit then meets the busy worker.
 }
 
 }  // namespace

@@ -71,7 +71,6 @@ void scenario(const AppHandle& app) {
   wrong_key_is_finished_quietly(*main);
   unanswered_call_runs_once(*main);
   throwing_command_is_answered(*main);
-  (void)app.get_window("main")->destroy();
 }
 
 InvokeHandler handler() {

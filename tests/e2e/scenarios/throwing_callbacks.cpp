@@ -63,7 +63,6 @@ void scenario(const AppHandle& app) {
 
   e2e::check(e2e::eval_json(*app.get_webview("main"), "1 + 1") == nlohmann::json(2),
              "the page no longer evaluates scripts");
-  (void)window->close();
 }
 
 }  // namespace

@@ -83,9 +83,6 @@ void scenario(const AppHandle& app) {
   e2e::check(on_main->refused, "cookies on the main thread were answered by waiting for them");
   e2e::check(on_main->error == "failed to receive message from webview", "the refusal read: " + on_main->error);
   still_works(*main, "the refused getter");
-
-  (void)bare->close();
-  (void)app.get_window("main")->close();
 }
 
 }  // namespace
