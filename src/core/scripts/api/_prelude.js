@@ -33,6 +33,13 @@
     return internals.convertFileSrc(filePath, protocol)
   }
 
+  // Bytes given as a typed array or buffer travel as a list of numbers; anything else as it is.
+  function byteList(bytes) {
+    if (bytes instanceof ArrayBuffer) return Array.from(new Uint8Array(bytes))
+    if (ArrayBuffer.isView(bytes)) return Array.from(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength))
+    return bytes
+  }
+
   function transformCallback(callback, once = false) {
     return internals.transformCallback(callback, once)
   }

@@ -1,11 +1,4 @@
   // app: what the application is and how it was packaged, and its application-wide requests.
-  // Bytes given as a typed array or buffer travel as a list of numbers.
-  function byteList(bytes) {
-    if (bytes instanceof ArrayBuffer) return Array.from(new Uint8Array(bytes))
-    if (ArrayBuffer.isView(bytes)) return Array.from(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength))
-    return bytes
-  }
-
   ns.app = Object.freeze({
     async defaultWindowIcon() {
       const rid = await invoke('plugin:app|default_window_icon')

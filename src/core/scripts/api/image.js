@@ -35,9 +35,7 @@
   function transformImage(image) {
     if (image == null) return null
     if (image instanceof Image) return image.rid
-    if (image instanceof ArrayBuffer) return Array.from(new Uint8Array(image))
-    if (ArrayBuffer.isView(image)) return Array.from(new Uint8Array(image.buffer, image.byteOffset, image.byteLength))
-    return image
+    return byteList(image)
   }
 
   ns.image = Object.freeze({ Image, transformImage })
