@@ -4,6 +4,7 @@
 
 #include "core/app/bundle_type.hpp"
 #include "core/app/kestu_version.hpp"
+#include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/theme_arg.hpp"
 #include "core/dispatch/command.hpp"
@@ -49,9 +50,7 @@ std::unique_ptr<Plugin> app_plugin() {
   set.add(command("set_dock_visibility").arg<bool>("visible").async([](bool) {}));
   set.add(command("fetch_data_store_identifiers").async([] { return nlohmann::json::array(); }));
   set.add(command("remove_data_store").arg<std::array<std::uint8_t, 16>>("uuid").async([](std::array<std::uint8_t, 16>) {}));
-  auto plugin = PluginBuilder("app").invoke_handler(std::move(set).handler()).try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
+  return command_plugin("app", std::move(set));
 }
 
 }  // namespace kestu::commands

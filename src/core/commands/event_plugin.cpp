@@ -1,3 +1,4 @@
+#include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/dispatch/command.hpp"
 #include "core/event/commands.hpp"
@@ -37,12 +38,7 @@ std::unique_ptr<Plugin> event_plugin() {
               }));
   auto script = scripts::render_event_plugin_script();
   if (!script) util::fatal(util::kInternalFailure);
-  auto plugin = PluginBuilder(std::string(event_plugin::kPluginName))
-                    .invoke_handler(std::move(set).handler())
-                    .js_init_script(std::move(*script))
-                    .try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
+  return command_plugin(std::string(event_plugin::kPluginName), std::move(set), std::move(*script));
 }
 
 }  // namespace kestu::commands

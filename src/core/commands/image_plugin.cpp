@@ -1,19 +1,10 @@
+#include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/dispatch/command.hpp"
 #include "core/image/commands.hpp"
 #include "util/log.hpp"
 
 namespace kestu::commands {
-
-namespace {
-
-std::unique_ptr<Plugin> build(std::string_view name, CommandSet set) {
-  auto plugin = PluginBuilder(std::string(name)).invoke_handler(std::move(set).handler()).try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
-}
-
-}  // namespace
 
 std::unique_ptr<Plugin> image_plugin() {
   CommandSet set;
@@ -38,7 +29,7 @@ std::unique_ptr<Plugin> image_plugin() {
     if (!size) return std::unexpected(size.error());
     return image_plugin::to_json(*size);
   }));
-  return build(image_plugin::kPluginName, std::move(set));
+  return command_plugin(std::string(image_plugin::kPluginName), std::move(set));
 }
 
 std::unique_ptr<Plugin> resources_plugin() {
@@ -49,7 +40,7 @@ std::unique_ptr<Plugin> resources_plugin() {
     return resources_plugin::close(m.webview.resources(), window ? window->resources() : none,
                                    *m.app.manager().resources, rid);
   }));
-  return build(resources_plugin::kPluginName, std::move(set));
+  return command_plugin(std::string(resources_plugin::kPluginName), std::move(set));
 }
 
 }  // namespace kestu::commands

@@ -1,4 +1,5 @@
 #include "core/app/env.hpp"
+#include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/dispatch/command.hpp"
 #include "core/path/base_directory.hpp"
@@ -48,12 +49,7 @@ std::unique_ptr<Plugin> path_plugin() {
 
   auto script = scripts::render_path_plugin_script();
   if (!script) util::fatal(util::kInternalFailure);
-  auto plugin = PluginBuilder("path")
-                    .invoke_handler(std::move(set).handler())
-                    .js_init_script(std::move(*script))
-                    .try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
+  return command_plugin("path", std::move(set), std::move(*script));
 }
 
 }  // namespace kestu::commands

@@ -1,5 +1,6 @@
 // The window command set. Its commands arrive one by one; each addresses the window named by
 // `label`, or the calling web view's own window when the label is absent or empty.
+#include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/dispatch/command.hpp"
 #include "util/log.hpp"
@@ -31,9 +32,7 @@ std::unique_ptr<Plugin> window_plugin() {
         if (!window) return std::unexpected(window.error());
         return window->destroy();
       }));
-  auto plugin = PluginBuilder("window").invoke_handler(std::move(set).handler()).try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
+  return command_plugin("window", std::move(set));
 }
 
 }  // namespace kestu::commands

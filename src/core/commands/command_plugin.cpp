@@ -1,0 +1,16 @@
+#include "core/commands/command_plugin.hpp"
+
+#include "util/log.hpp"
+
+namespace kestu::commands {
+
+std::unique_ptr<Plugin> command_plugin(std::string name, CommandSet set, std::optional<std::string> script) {
+  PluginBuilder builder(std::move(name));
+  builder.invoke_handler(std::move(set).handler());
+  if (script) builder.js_init_script(std::move(*script));
+  auto plugin = builder.try_build();
+  if (!plugin) util::fatal("valid plugin");
+  return std::move(*plugin);
+}
+
+}  // namespace kestu::commands

@@ -1,0 +1,17 @@
+#pragma once
+// A built-in plugin made of a command set and, for some, the script its pages receive. The
+// names and scripts are the framework's own, so a plugin that fails to build is a fault of
+// this program and ends it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app/plugin.hpp"
+#include "core/dispatch/command.hpp"
+
+namespace kestu::commands {
+
+[[nodiscard]] std::unique_ptr<Plugin> command_plugin(std::string name, CommandSet set,
+                                                     std::optional<std::string> script = std::nullopt);
+
+}  // namespace kestu::commands
