@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git lld
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
   libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev

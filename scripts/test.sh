@@ -16,13 +16,16 @@ fi
 # suite <build dir> <sanitizers> <target> [ctest arguments...]
 # Test trees keep line tables only: enough for every report, and far less to compile. The
 # benchmarks' tiny run checks their answers in the normal tree; the sanitizer trees skip them.
+# They are built from few large compiler runs (unity batches) and linked with lld if present:
+# a full build is what a test run does, and it costs far less so.
 suite() {
-  local build=$1 sanitize=$2 target=$3 bench=ON
+  local build=$1 sanitize=$2 target=$3 bench=ON linker=
   shift 3
   [ -n "$sanitize" ] && bench=OFF
+  command -v ld.lld >/dev/null && linker=lld
   echo "== tests in $build${sanitize:+ (sanitizers: $sanitize)}"
   cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" -DKESTU_DEBUG_INFO=lines \
-    -DKESTU_BUILD_BENCH="$bench" >/dev/null
+    -DKESTU_BUILD_BENCH="$bench" -DKESTU_UNITY_BUILD="${KESTU_UNITY_BUILD:-ON}" -DKESTU_LINKER="$linker" >/dev/null
   cmake --build "$build" -j "$(nproc)" --target "$target"
   # One display and one session bus for the whole run, as a desktop session would have.
   (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \

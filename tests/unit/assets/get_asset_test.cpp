@@ -16,7 +16,7 @@ using assets_test::text_of;
 using kestu::AssetConfig;
 using kestu::AssetKey;
 
-std::string stored(std::string_view key) { return text_of(*fixture::embedded_assets().get(AssetKey(key))); }
+std::string stored_text(std::string_view key) { return text_of(*fixture::embedded_assets().get(AssetKey(key))); }
 
 TEST(GetAsset, NormalisesThePathAndFallsBack) {
   struct Case {
@@ -54,7 +54,7 @@ TEST(GetAsset, NormalisesThePathAndFallsBack) {
   for (const Case& c : cases) {
     const auto asset = kestu::get_asset(fixture::embedded_assets(), c.path, AssetConfig{});
     ASSERT_TRUE(asset.has_value()) << c.path;
-    EXPECT_EQ(text_of(asset->bytes), stored(c.key)) << c.path;
+    EXPECT_EQ(text_of(asset->bytes), stored_text(c.key)) << c.path;
     EXPECT_EQ(asset->mime_type, c.mime) << c.path;
     EXPECT_FALSE(asset->csp_header.has_value()) << c.path;
   }
@@ -138,7 +138,7 @@ TEST(GetAssetCsp, HtmlGetsFreshNoncesAndTheGlobalHashes) {
   // Non-HTML assets are served untouched and without a policy header.
   const auto js = kestu::get_asset(store, "/main.js", config);
   EXPECT_FALSE(js->csp_header.has_value());
-  EXPECT_EQ(text_of(js->bytes), stored("/main.js"));
+  EXPECT_EQ(text_of(js->bytes), stored_text("/main.js"));
 }
 
 TEST(GetAssetCsp, TheSwitchKeepsTokensAndThePolicyAsWritten) {
@@ -147,7 +147,7 @@ TEST(GetAssetCsp, TheSwitchKeepsTokensAndThePolicyAsWritten) {
   config.csp_modification_off = true;
   const auto asset = kestu::get_asset(fixture::embedded_assets(), "index.html", config);
   EXPECT_EQ(asset->csp_header, "script-src 'none'");
-  EXPECT_EQ(text_of(asset->bytes), stored("/index.html"));
+  EXPECT_EQ(text_of(asset->bytes), stored_text("/index.html"));
 
   config.csp_modification_off = std::vector<std::string>{"style-src"};
   const auto rewritten = kestu::get_asset(fixture::embedded_assets(), "index.html", config);

@@ -16,7 +16,7 @@ using kestu::testing::request;
 using kestu::testing::TestApp;
 using Json = nlohmann::json;
 
-constexpr const char* kAppName = "kestu-path-test-no-such-app";
+constexpr const char* kNoSuchApp = "kestu-path-test-no-such-app";
 
 kestu::ResolvedTable path_table() {
   kestu::ResolvedTable t;
@@ -43,12 +43,12 @@ TEST(PathPlugin, CommandsAnswerThroughDispatch) {
   env.set("XDG_RUNTIME_DIR", std::nullopt);
   TestApp app(path_table(), [](kestu::Context& c) {
     c.config.identifier = "com.quenfo.tovra";
-    c.package_info.name = kAppName;
+    c.package_info.name = kNoSuchApp;
   });
   app.manager->plugins.register_plugin(kestu::commands::path_plugin());
   (void)app.manager->state.emplace<kestu::Env>(kestu::Env{{}, std::nullopt, "/mnt/app"});
 
-  const std::string resource = std::string("/mnt/app/usr/lib/") + kAppName;
+  const std::string resource = std::string("/mnt/app/usr/lib/") + kNoSuchApp;
   const std::vector<Call> calls = {
       {"resolve_directory", {{"directory", 14}}, true, tmp.str(".local/share/com.quenfo.tovra")},
       {"resolve_directory", {{"directory", 14}, {"path", "/etc/hosts"}}, true, "/etc/hosts"},
