@@ -90,11 +90,17 @@ openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -
 python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
   --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
 pids+=($!)
+# Ready when a handshake trusts it through this run's CA: so it is this service, and not
+# another program that holds the port.
+ours="import socket, ssl
+c = ssl.create_default_context(cafile='ca.pem')
+c.wrap_socket(socket.create_connection(('127.0.0.1', $port), 1), server_hostname='127.0.0.1').close()"
 for _ in $(seq 1 600); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(cat server.log)"
+  python3 -c "$ours" 2>/dev/null && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(tail -1 server.log)"
   sleep 0.1
 done
+python3 -c "$ours" 2>/dev/null || fail "the test service never answered as itself"
 
 KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST "$root/usr/bin/tovra" >client.log 2>&1 &
 client=$!
