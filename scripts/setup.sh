@@ -10,6 +10,8 @@ packages=(
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   openssl python3 curl ca-certificates
+  # the package: dependencies (dpkg-shlibdeps), the icon's SVG loader, the package test's checks
+  dpkg-dev librsvg2-common desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -65,6 +65,13 @@ Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
           "hazard. If you really, absolutely need to create an event loop on a different thread, build the "
           "application with `Builder::any_thread()`.");
   }
+  // Windows carry WM_CLASS (and on Wayland the app id) from these, and launchers match them
+  // against the desktop entry named after the application; the name the program was started
+  // under (a build tree's binary, an installed one) would otherwise decide it.
+  if (!args.application_name.empty()) {
+    g_set_prgname(args.application_name.c_str());
+    gdk_set_program_class(args.application_name.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to initialize gtk backend!");
 
   auto rt = std::shared_ptr<DesktopRuntime>(new DesktopRuntime(std::move(args)));

@@ -10,6 +10,11 @@ pid=$!
 info=$("$KESTU_E2E_XCLIENT" wait Tovra 60) || { kill $pid 2>/dev/null; fail "no window titled Tovra: $(cat "$HOME/out.log")"; }
 size=${info#* }
 [ "$size" = "1200x820" ] || { kill $pid; fail "window is $size, not 1200x820"; }
+# Launchers group the window under the desktop entry whose StartupWMClass matches its WM_CLASS,
+# whatever the binary is called (here the build tree's, installed it is /usr/bin/tovra).
+want=$(sed -n 's/^StartupWMClass=//p' "$KESTU_E2E_DIR/../../packaging/Tovra.desktop")
+wm_class=$("$KESTU_E2E_XCLIENT" class Tovra) || { kill $pid; fail "no WM_CLASS on the window"; }
+[ -n "$want" ] && [ "$wm_class" = "$want $want" ] || { kill $pid; fail "WM_CLASS is \"$wm_class\", not StartupWMClass \"$want\" twice"; }
 count=$("$KESTU_E2E_XCLIENT" count Tovra)
 [ "$count" = "1" ] || { kill $pid; fail "$count windows titled Tovra"; }
 "$KESTU_E2E_XCLIENT" close Tovra || { kill $pid; fail "could not send the close request"; }

@@ -91,6 +91,12 @@ drive() {
   fi
 }
 
+# The package test (tovra_package.sh) hands over the client it installed: only that is driven.
+if [ -n "${TOVRA_INSTALLED:-}" ]; then
+  drive installed "$TOVRA_INSTALLED" Tovra "${TOVRA_PACKAGE_VERSION:-0.1.0}" app true deb
+  echo PASS
+  exit 0
+fi
 drive tovra "$TOVRA_RELEASE" Tovra 0.1.0 app true appimage
 
 # The client as a deb package would carry it: the marker tool rewrites the code in a copy.

@@ -3,6 +3,7 @@
 //   xclient wait <title> [seconds]   prints "<id> <width>x<height>" once the window is mapped
 //   xclient close <title>            sends WM_DELETE_WINDOW to it
 //   xclient count <title>            prints how many mapped top-level windows carry the title
+//   xclient class <title> [seconds]  prints its WM_CLASS: "<instance> <class>"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -68,7 +69,7 @@ int ignore_vanished_windows(Display*, XErrorEvent* error) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: xclient wait|close|count <title> [seconds]\n");
+    std::fprintf(stderr, "usage: xclient wait|close|count|class <title> [seconds]\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -94,6 +95,18 @@ int main(int argc, char** argv) {
     XWindowAttributes attrs{};
     XGetWindowAttributes(d, w, &attrs);
     std::printf("%lu %dx%d\n", w, attrs.width, attrs.height);
+    return 0;
+  }
+  if (cmd == "class") {
+    // What a launcher matches against the desktop entry's StartupWMClass.
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) {
+      std::fprintf(stderr, "xclient: the window has no WM_CLASS\n");
+      return 1;
+    }
+    std::printf("%s %s\n", hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
     return 0;
   }
   if (cmd == "close") {

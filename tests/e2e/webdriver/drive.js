@@ -12,6 +12,7 @@
 // with the program still running.
 // The last line is PASS, or FAIL: <reason> with a non-zero status.
 const { execFileSync } = require('child_process');
+const fs = require('fs');
 const { Builder, By } = require('selenium-webdriver');
 const { decodePng } = require('./png');
 
@@ -171,6 +172,21 @@ async function driveApp(driver, bundle) {
                 `${home}/Fetched`].map((ok) => ({ ok }));
   check(JSON.stringify(got.dirs) === JSON.stringify(dirs),
     `the path namespace answered ${JSON.stringify(got.dirs)}, not ${JSON.stringify(dirs)}`);
+  // An installed client (the package test sets these): its launcher badge and progress requests
+  // address the entry "<name>.desktop", which must be a file the package installed, and its
+  // resources are looked for where the path rule puts an installed program's.
+  const entries = process.env.KESTU_E2E_DESKTOP_ENTRIES;
+  if (entries) {
+    const entry = `${entries}/${name}.desktop`;
+    check(fs.existsSync(entry), `the launcher requests name ${name}.desktop, which is not in ${entries}`);
+  }
+  const resourceDir = process.env.KESTU_E2E_RESOURCE_DIR;
+  if (resourceDir) {
+    const answered = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__KESTU__.path.resourceDir().then((ok) => done({ ok }), (err) => done({ err: String(err) }));`);
+    check(answered.ok === resourceDir, `the resource directory is ${JSON.stringify(answered)}, not ${resourceDir}`);
+  }
 }
 
 const MODES = ['app', 'host', 'refused'];

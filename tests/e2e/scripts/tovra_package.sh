@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The Debian package, built from this tree with the loopback client in it: its control data,
+# its files, the desktop entry and AppStream checks, lintian; then installed into a throw-away
+# root, whose /usr/bin/tovra must reach the loopback chat service with a window whose WM_CLASS
+# the desktop entry names, and whose local page (driven over WebDriver) must read the bundle
+# type "deb" and name the installed desktop entry as the one its launcher requests address.
+set -u
+fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+cd "$work" || fail "no work directory"
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli lintian; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+cpack --config "$TOVRA_CPACK_LOOPBACK_CONFIG" -B "$work/out" >cpack.log 2>&1 || fail "cpack failed: $(tail -5 cpack.log)"
+version=$TOVRA_PACKAGE_VERSION
+deb=$work/out/tovra_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack wrote: $(ls "$work/out")"
+
+# Control data. The dependencies are dpkg-shlibdeps's: versioned, and the web view's among them.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = tovra ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "package version $(field Version), not $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
+depends=$(field Depends)
+for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libc6 libstdc++6; do
+  grep -qE "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends has no versioned $lib: $depends"
+done
+dpkg-deb --info "$deb" >info.txt || fail "dpkg-deb --info failed"
+
+# The files, exactly.
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >contents.txt
+icons=./usr/share/icons/hicolor
+id=com.quenfo.tovra
+{
+  echo ./usr/bin/tovra
+  echo ./usr/share/applications/Tovra.desktop
+  echo ./usr/share/doc/tovra/changelog.gz
+  echo ./usr/share/doc/tovra/copyright
+  for s in 16 32 48 64 128 256; do echo "$icons/${s}x$s/apps/$id.png"; done
+  echo "$icons/scalable/apps/$id.svg"
+  echo ./usr/share/man/man1/tovra.1.gz
+  echo "./usr/share/metainfo/$id.metainfo.xml"
+} | sort >expected.txt
+diff expected.txt contents.txt >contents.diff || fail "package files differ from the expected ones: $(cat contents.diff)"
+
+root=$work/root
+dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+entry=$root/usr/share/applications/Tovra.desktop
+desktop-file-validate "$entry" >validate.log 2>&1 || fail "desktop-file-validate: $(cat validate.log)"
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Exec)" = tovra ] || fail "Exec=$(key Exec)"
+[ "$(key Icon)" = "$id" ] || fail "Icon=$(key Icon)"
+[ "$(key Categories)" = "Network;InstantMessaging;Chat;" ] || fail "Categories=$(key Categories)"
+for k in Name GenericName Comment StartupNotify StartupWMClass Terminal; do [ -n "$(key $k)" ] || fail "no $k"; done
+appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.xml" >appstream.log 2>&1 ||
+  fail "appstreamcli validate: $(cat appstream.log)"
+appstreamcli validate-tree --no-net --strict "$root" >appstream-tree.log 2>&1 ||
+  fail "appstreamcli validate-tree: $(cat appstream-tree.log)"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "no release entry for $version"
+# Every PNG is as large as its folder says.
+for s in 16 32 48 64 128 256; do
+  got=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d' % struct.unpack('>II', d[16:24]))" \
+    "$root/usr/share/icons/hicolor/${s}x$s/apps/$id.png") || fail "cannot read the ${s}px icon"
+  [ "$got" = "${s}x$s" ] || fail "the ${s}x$s icon is $got"
+done
+# Both tags are about how the framework is compiled, not about the package: a build with
+# dpkg-buildflags' flags (see the README) has neither. Any other tag fails the test.
+lintian --fail-on error,warning,info --suppress-tags hardening-no-bindnow,hardening-no-fortify-functions \
+  "$deb" >lintian.log 2>&1 || fail "lintian: $(grep -v 'root privileges' lintian.log)"
+
+# The installed program reads its packaging kind from the marker the package step patched.
+[ "$(grep -c __KESTU_BUNDLE_TYPE_VAR_DEB "$root/usr/bin/tovra")" = 1 ] || fail "the installed program's marker is not DEB"
+
+# The installed program against the loopback service, trusted through the test CA.
+export HOME=$work/home
+mkdir -p "$HOME"
+port=$KESTU_E2E_SERVICE_PORT
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Kestu e2e CA" -keyout ca.key -out ca.pem \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" 2>/dev/null ||
+  fail "could not make the CA"
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout key.pem -out req.pem 2>/dev/null ||
+  fail "could not make the certificate request"
+printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >ext.cnf
+openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile ext.cnf -out cert.pem \
+  2>/dev/null || fail "could not sign the certificate"
+python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
+  --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
+pids+=($!)
+# Ready when a handshake trusts it through this run's CA: so it is this service, and not
+# another program that holds the port.
+ours="import socket, ssl
+c = ssl.create_default_context(cafile='ca.pem')
+c.wrap_socket(socket.create_connection(('127.0.0.1', $port), 1), server_hostname='127.0.0.1').close()"
+for _ in $(seq 1 600); do
+  python3 -c "$ours" 2>/dev/null && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(tail -1 server.log)"
+  sleep 0.1
+done
+python3 -c "$ours" 2>/dev/null || fail "the test service never answered as itself"
+
+KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST "$root/usr/bin/tovra" >client.log 2>&1 &
+client=$!
+pids+=($client)
+for _ in $(seq 1 600); do
+  [ -f report.json ] && break
+  kill -0 $client 2>/dev/null || fail "the installed client ended early: $(cat client.log)"
+  sleep 0.1
+done
+[ -f report.json ] || fail "the chat page never reported; service saw: $(cat requests.log 2>/dev/null)"
+python3 - "$(cat report.json)" "$port" <<'PY' || fail "the chat page found: $(cat report.json)"
+import json, sys
+r = json.loads(sys.argv[1])
+sys.exit(0 if r.get("url") == f"https://127.0.0.1:{sys.argv[2]}/chat.html" and r.get("isKestu") is True else 1)
+PY
+
+# What a launcher matches the window against: both parts of WM_CLASS name the entry's class.
+wm_class=$("$KESTU_E2E_XCLIENT" class Tovra 60) || fail "no WM_CLASS on the installed client's window"
+want=$(key StartupWMClass)
+[ "$wm_class" = "$want $want" ] || fail "the window's WM_CLASS is \"$wm_class\"; the desktop entry says StartupWMClass=$want"
+
+"$KESTU_E2E_XCLIENT" close Tovra || fail "could not send the close request"
+for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
+kill -0 $client 2>/dev/null && fail "still running 60 s after the close request"
+wait $client; status=$?
+[ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+
+# The automation interface: the installed program's own page reads "deb" and its name, the
+# launcher entry that its badge requests address must be the installed desktop file, and its
+# resource directory is the installed program's.
+TOVRA_INSTALLED=$root/usr/bin/tovra KESTU_E2E_DESKTOP_ENTRIES=$root/usr/share/applications \
+  KESTU_E2E_RESOURCE_DIR=/usr/lib/Tovra bash "$KESTU_E2E_DIR/scripts/webdriver.sh" >webdriver.log 2>&1 ||
+  fail "WebDriver on the installed client: $(tail -3 webdriver.log)"
+grep -qx PASS webdriver.log || fail "WebDriver on the installed client gave no verdict: $(tail -3 webdriver.log)"
+cleanup
+rm -rf "$work"
+echo PASS
