@@ -117,7 +117,12 @@ Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) 
   list.erase(found);
   GtkWidget* widget = GTK_WIDGET(webview->inner.get());
   g_object_ref(widget);
-  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+    // The holder of a placed view (see webview_place.cpp) goes with it; the view fills its new window.
+    if (GTK_IS_FIXED(parent)) gtk_widget_destroy(parent);
+    gtk_widget_set_size_request(widget, -1, -1);
+  }
   gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
   g_object_unref(widget);
   if (auto* state = webview_state(webview->inner.get())) state->window_id = to;
