@@ -42,6 +42,7 @@ Result<> DesktopWebviewDispatcher::reparent(WindowId new_window, util::UniqueFun
 }  // namespace kestu::runtime
 
 #include "core/runtime/handle.hpp"
+#include "core/runtime/pending_webview.hpp"
 
 namespace kestu::runtime {
 
@@ -51,7 +52,8 @@ Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending
   if (pending.webview) {
     const WebviewId webview_id = ctx_->next_webview_id();
     pending.webview_id = webview_id;
-    webview = DetachedWebview{pending.label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
+    // The web view's own label, which need not be its window's.
+    webview = DetachedWebview{pending.webview->label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
   }
   std::string label = pending.label;
   if (auto sent = ctx_->send(msg::CreateWindow{id, std::move(pending)}); !sent) return std::unexpected(sent.error());
