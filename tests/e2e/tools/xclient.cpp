@@ -142,9 +142,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "keys") {
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    XSync(d, False);
     for (int i = 3; i < argc; ++i) {
+      // Per key: other programs on the display may take the focus in between.
+      XSetInputFocus(d, w, RevertToParent, CurrentTime);
+      XSync(d, False);
       if (!type_key(d, argv[i])) {
         std::fprintf(stderr, "xclient: cannot type %s\n", argv[i]);
         return 2;
