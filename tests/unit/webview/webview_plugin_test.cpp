@@ -122,6 +122,8 @@ struct WebviewPlugin : ::testing::Test {
     app.manager->windows.insert(Window("bare", runtime::DesktopWindowDispatcher(2, recorder), handle));
   }
   ~WebviewPlugin() override {
+    // A registered window holds the application, as a real one does until it is destroyed.
+    for (const char* label : {"main", "holder", "bare"}) (void)app.manager->windows.remove(label);
     std::lock_guard lock(app.manager->plugins_mutex);
     app.manager->plugins.plugins().clear();
   }
