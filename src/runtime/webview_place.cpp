@@ -1,5 +1,7 @@
-// Where a web view sits in its window: the whole client area by default, or given bounds
-// (margins in the window's box), optionally following the window's size by ratios.
+// Where a web view sits in its window: the whole client area by default, or given bounds,
+// optionally following the window's size by ratios. A placed web view sits in a GtkFixed that
+// takes its place in the window's box: a box hands a child its natural size, which for a web
+// view is its page's, while a GtkFixed gives it exactly the size it asks for, where it is put.
 #include "runtime/webview_handlers.hpp"
 #include "runtime/window_create.hpp"
 
@@ -17,6 +19,26 @@ double scale_of(const WindowWrapper& window) {
   return window.inner ? gtk_widget_get_scale_factor(GTK_WIDGET(window.inner.get())) : 1.0;
 }
 
+// Puts the widget at (x, y), w by h logical pixels, inside its window's box.
+void put(GtkWidget* widget, int x, int y, int w, int h) {
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (parent && GTK_IS_FIXED(parent)) {
+    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
+  } else if (parent && GTK_IS_BOX(parent)) {
+    int position = 0;
+    gtk_container_child_get(GTK_CONTAINER(parent), widget, "position", &position, nullptr);
+    GtkWidget* fixed = gtk_fixed_new();
+    g_object_ref(widget);
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+    gtk_box_pack_start(GTK_BOX(parent), fixed, TRUE, TRUE, 0);
+    gtk_box_reorder_child(GTK_BOX(parent), fixed, position);
+    gtk_fixed_put(GTK_FIXED(fixed), widget, x, y);
+    gtk_widget_show(fixed);
+    g_object_unref(widget);
+  }
+  gtk_widget_set_size_request(widget, w, h);
+}
+
 }  // namespace
 
 void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& bounds) {
@@ -24,11 +46,8 @@ void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& b
   const double s = scale_of(window);
   const auto pos = bounds.position.to_logical(s);
   const auto size = bounds.size.to_logical(s);
-  gtk_widget_set_halign(widget, GTK_ALIGN_START);
-  gtk_widget_set_valign(widget, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(widget, static_cast<int>(std::lround(pos.x)));
-  gtk_widget_set_margin_top(widget, static_cast<int>(std::lround(pos.y)));
-  gtk_widget_set_size_request(widget, static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  put(widget, static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)),
+      static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
   std::lock_guard lock(*webview.bounds_mutex);
   if (webview.bounds) {
     const auto client = client_size(window);
@@ -44,11 +63,12 @@ std::optional<Rect> webview_bounds(const WebviewWrapper& webview) {
   GtkWidget* widget = GTK_WIDGET(webview.inner.get());
   int w = -1, h = -1;
   gtk_widget_get_size_request(widget, &w, &h);
-  if (w >= 0 && h >= 0) {
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (w >= 0 && h >= 0 && parent && GTK_IS_FIXED(parent)) {
     // A placed web view: the placement is the truth, even before GTK has laid it out.
-    return Rect{Position{LogicalPosition{double(gtk_widget_get_margin_start(widget)),
-                                         double(gtk_widget_get_margin_top(widget))}},
-                Size{LogicalSize{double(w), double(h)}}};
+    int x = 0, y = 0;
+    gtk_container_child_get(GTK_CONTAINER(parent), widget, "x", &x, "y", &y, nullptr);
+    return Rect{Position{LogicalPosition{double(x), double(y)}}, Size{LogicalSize{double(w), double(h)}}};
   }
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
@@ -80,13 +100,10 @@ void autoresize_webviews(WindowWrapper& window) {
       ratios = webview->bounds;
     }
     if (!ratios || !webview->inner) continue;
-    GtkWidget* widget = GTK_WIDGET(webview->inner.get());
-    gtk_widget_set_halign(widget, GTK_ALIGN_START);
-    gtk_widget_set_valign(widget, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(widget, static_cast<int>(std::lround(ratios->x_rate * client.width)));
-    gtk_widget_set_margin_top(widget, static_cast<int>(std::lround(ratios->y_rate * client.height)));
-    gtk_widget_set_size_request(widget, static_cast<int>(std::lround(ratios->width_rate * client.width)),
-                                static_cast<int>(std::lround(ratios->height_rate * client.height)));
+    put(GTK_WIDGET(webview->inner.get()), static_cast<int>(std::lround(ratios->x_rate * client.width)),
+        static_cast<int>(std::lround(ratios->y_rate * client.height)),
+        static_cast<int>(std::lround(ratios->width_rate * client.width)),
+        static_cast<int>(std::lround(ratios->height_rate * client.height)));
   }
 }
 

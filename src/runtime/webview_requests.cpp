@@ -117,7 +117,12 @@ Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) 
   list.erase(found);
   GtkWidget* widget = GTK_WIDGET(webview->inner.get());
   g_object_ref(widget);
-  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+    // The holder of a placed view (see webview_place.cpp) goes with it; the view fills its new window.
+    if (GTK_IS_FIXED(parent)) gtk_widget_destroy(parent);
+    gtk_widget_set_size_request(widget, -1, -1);
+  }
   gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
   g_object_unref(widget);
   if (auto* state = webview_state(webview->inner.get())) state->window_id = to;
@@ -127,8 +132,11 @@ Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) 
 
 void DesktopRuntime::execute_webview_request(msg::Webview m) {
   auto wit = windows_.find(m.window_id);
-  if (auto* reparent = std::get_if<vm::Reparent>(&m.request))
-    return (void)reparent->reply.send(move_webview(m.window_id, m.webview_id, reparent->window_id));
+  if (auto* reparent = std::get_if<vm::Reparent>(&m.request)) {
+    auto moved = move_webview(m.window_id, m.webview_id, reparent->window_id);
+    if (moved && reparent->moved) (void)util::guarded("web view moved", [&] { reparent->moved(); });
+    return (void)reparent->reply.send(std::move(moved));
+  }
   if (wit == windows_.end()) return;
   auto window = wit->second;
   auto& list = window->webviews;
@@ -214,18 +222,24 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
             const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
             webkit_web_view_set_background_color(view, &rgba);
           },
-          [&](vm::ClearAllBrowsingData&) {
+          [&](vm::ClearAllBrowsingData& r) {
+            using ClearReply = Reply<Result<>>;
             webkit_website_data_manager_clear(
                 webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)), WEBKIT_WEBSITE_DATA_ALL,
                 0, nullptr,
-                +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
+                +[](GObject* s, GAsyncResult* res, gpointer data) noexcept {
+                  std::unique_ptr<std::weak_ptr<ClearReply>> link(static_cast<std::weak_ptr<ClearReply>*>(data));
+                  auto reply = pending_replies().take(*link);
                   GError* e = nullptr;
+                  Result<> done;
                   if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, &e)) {
                     log_error(fmt::format("failed to clear webview browsing data: {}", e ? e->message : ""));
                     if (e) g_error_free(e);
+                    done = fail(ErrorKind::FailedToReceiveMessage);
                   }
+                  if (reply) reply->send(std::move(done));
                 },
-                nullptr);
+                new std::weak_ptr<ClearReply>(pending_replies().hold(std::move(r.reply))));
           },
           [&](vm::Url& r) {
             const char* uri = webkit_web_view_get_uri(view);

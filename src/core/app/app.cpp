@@ -70,10 +70,7 @@ void App::run(RunCallback callback) && {
 Result<> App::setup() {
   for (const WindowConfig& config : handle_.manager().config().app.windows) {
     if (!config.create) continue;
-    auto builder = WindowBuilder::from_config(handle_, config);
-    if (!builder) return std::unexpected(builder.error());
-    if (auto created = builder->with_webview(WebviewBuilder::from_config(config)); !created)
-      return std::unexpected(created.error());
+    if (auto created = build_configured_window(handle_, config); !created) return std::unexpected(created.error());
   }
   // The embedded asset store has nothing to do at setup.
   if (auto hook = std::exchange(setup_, std::nullopt)) {

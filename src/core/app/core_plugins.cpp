@@ -21,7 +21,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
   out.push_back(commands::path_plugin());
   out.push_back(commands::event_plugin());
   out.push_back(commands::window_plugin());
-  out.push_back(named_plugin("webview"));
+  out.push_back(commands::webview_plugin());
   out.push_back(commands::app_plugin());
   out.push_back(commands::resources_plugin());
   out.push_back(commands::image_plugin());

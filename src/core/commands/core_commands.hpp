@@ -14,6 +14,8 @@ namespace kestu::commands {
 [[nodiscard]] std::unique_ptr<Plugin> image_plugin();
 // "window": close and destroy so far; the rest of the window commands join it.
 [[nodiscard]] std::unique_ptr<Plugin> window_plugin();
+// "webview": list, create, place, show, zoom, print, clear, close and move web views.
+[[nodiscard]] std::unique_ptr<Plugin> webview_plugin();
 // "app": what the application is and how it was packaged, and its application-wide requests.
 [[nodiscard]] std::unique_ptr<Plugin> app_plugin();
 // "resources": close.

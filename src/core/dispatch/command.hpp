@@ -56,6 +56,10 @@ void answer_value(const InvokeResolver& resolver, T&& value) {
     (void)resolver.return_result(ipc::InvokeResponse::ok(std::forward<T>(value)));
   } else if constexpr (std::is_same_v<V, ipc::Bytes>) {
     (void)resolver.return_result(ipc::InvokeResponse::ok(ipc::InvokeResponseBody::raw(std::forward<T>(value))));
+  } else if constexpr (std::is_same_v<V, nlohmann::ordered_json>) {
+    auto body = ipc::InvokeResponseBody::serialize(value);
+    (void)resolver.return_result(body ? ipc::InvokeResponse::ok(std::move(*body))
+                                      : ipc::InvokeResponse::err(nlohmann::json(std::move(body.error()))));
   } else {
     (void)resolver.respond(Result<nlohmann::json>(nlohmann::json(std::forward<T>(value))));
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,7 +53,11 @@ class InvokeResponseBody {
   static InvokeResponseBody json(std::string text) { return InvokeResponseBody(Json{std::move(text), false}); }
   // The value serialised here, so its text is known to be JSON. The error is the serialiser's
   // own message (text that is not UTF-8, for instance).
-  static std::expected<InvokeResponseBody, std::string> serialize(const nlohmann::json& value) {
+  // An ordered object keeps its members in insertion order, for answers whose key order is
+  // part of what pages see.
+  template <class J>
+    requires(std::is_same_v<J, nlohmann::json> || std::is_same_v<J, nlohmann::ordered_json>)
+  static std::expected<InvokeResponseBody, std::string> serialize(const J& value) {
     try {
       return InvokeResponseBody(Json{value.dump(), true});
     } catch (const nlohmann::json::exception& e) {

@@ -12,11 +12,13 @@ namespace kestu {
 
 class Window {
  public:
-  Window(std::string label, runtime::DesktopWindowDispatcher dispatcher, AppHandle app)
+  Window(std::string label, runtime::DesktopWindowDispatcher dispatcher, AppHandle app,
+         bool created_with_webview = false)
       : label_(std::move(label)),
         dispatcher_(std::move(dispatcher)),
         app_(std::move(app)),
-        resources_(std::make_shared<ResourceTable>()) {}
+        resources_(std::make_shared<ResourceTable>()),
+        created_with_webview_(created_with_webview) {}
 
   [[nodiscard]] const std::string& label() const { return label_; }
   [[nodiscard]] const runtime::DesktopWindowDispatcher& dispatcher() const { return dispatcher_; }
@@ -27,7 +29,12 @@ class Window {
   // The web views whose window is this window.
   [[nodiscard]] std::vector<Webview> webviews() const;
   // True when every web view of the window carries the window's label (or it has none).
+  // Where drag-and-drop events go depends on it.
   [[nodiscard]] bool is_webview_window() const;
+  // Whether the window was built together with its web view, as every configured window is:
+  // such a window neither gives its web view away nor takes another one. Fixed at creation,
+  // whatever labels its web views carry later.
+  [[nodiscard]] bool created_with_webview() const { return created_with_webview_; }
 
   // Convenience over the dispatcher for the operations the framework itself uses.
   Result<> set_title(std::string title) const;
@@ -40,6 +47,7 @@ class Window {
   runtime::DesktopWindowDispatcher dispatcher_;
   AppHandle app_;
   std::shared_ptr<ResourceTable> resources_;
+  bool created_with_webview_;
 };
 
 }  // namespace kestu

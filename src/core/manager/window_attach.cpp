@@ -24,8 +24,8 @@ void on_window_event(const Window& window, const WindowEvent& event) {
   for (const auto& listener : window.app_handle().manager().window_event_listeners) listener(window, event);
 }
 
-Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached) {
-  Window window(detached.label, detached.dispatcher, app);
+Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window) {
+  Window window(detached.label, detached.dispatcher, app, webview_window);
   window.dispatcher().on_window_event([window](const WindowEvent& event) { on_window_event(window, event); });
   app.manager().windows.insert(window);
   (void)app.run_on_main_thread([window, app] {

@@ -13,7 +13,8 @@ namespace kestu {
 Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending);
 
 // Builds the handle, routes the window's events, registers it and runs the window-created hooks.
-Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached);
+// `webview_window`: the window was built together with its web view (see Window).
+Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window = false);
 
 // Registers the content web view and runs the web-view-created hooks.
 Webview attach_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached);

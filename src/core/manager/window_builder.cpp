@@ -48,6 +48,7 @@ runtime::WindowAttributes window_attributes_from_config(const WindowConfig& c) {
 Result<WindowBuilder> WindowBuilder::from_config(const AppHandle& app, const WindowConfig& config) {
   WindowBuilder builder(app, config.label);
   builder.attributes_ = window_attributes_from_config(config);
+  builder.from_config_ = true;
   if (config.parent) {
     auto parent = app.manager().windows.get(*config.parent);
     if (!parent) return fail(ErrorKind::WindowNotFound);
@@ -83,11 +84,18 @@ Result<std::pair<Window, std::optional<Webview>>> WindowBuilder::create(std::opt
 
   auto detached = app_.runtime_handle().create_window(std::move(pending));
   if (!detached) return fail(Error::runtime(detached.error()));
-  Window window = attach_window(app_, *detached);
+  Window window = attach_window(app_, *detached, from_config_ && detached->webview.has_value());
   std::optional<Webview> attached_webview;
   if (detached->webview) attached_webview = attach_webview(app_, window, *detached->webview);
   emit_window_created(app_, window);
   return std::pair{std::move(window), std::move(attached_webview)};
+}
+
+Result<std::pair<Window, std::optional<Webview>>> build_configured_window(const AppHandle& app,
+                                                                         const WindowConfig& config) {
+  auto builder = WindowBuilder::from_config(app, config);
+  if (!builder) return std::unexpected(builder.error());
+  return builder->with_webview(WebviewBuilder::from_config(config));
 }
 
 }  // namespace kestu

@@ -15,7 +15,8 @@ class WindowBuilder {
  public:
   WindowBuilder(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
 
-  // Fails with WindowNotFound when the configured parent window is not registered.
+  // Fails with WindowNotFound when the configured parent window is not registered. A window
+  // built from a configuration entry with its web view is a web-view window (see Window).
   static Result<WindowBuilder> from_config(const AppHandle& app, const WindowConfig& config);
 
   [[nodiscard]] const std::string& label() const { return label_; }
@@ -31,7 +32,8 @@ class WindowBuilder {
 
   // Creates the window alone (no web view).
   Result<Window> build();
-  // Creates the window with its content web view.
+  // Creates the window with its content web view. Built this way from native code, without a
+  // configuration entry, the window is an ordinary window that happens to hold a web view.
   Result<std::pair<Window, std::optional<Webview>>> with_webview(WebviewBuilder webview);
 
  private:
@@ -40,7 +42,12 @@ class WindowBuilder {
   AppHandle app_;
   std::string label_;
   runtime::WindowAttributes attributes_;
+  bool from_config_ = false;
 };
+
+// A configured window with its web view, built the way setup builds every configured window.
+Result<std::pair<Window, std::optional<Webview>>> build_configured_window(const AppHandle& app,
+                                                                         const WindowConfig& config);
 
 // The window attributes a configuration entry asks for.
 [[nodiscard]] runtime::WindowAttributes window_attributes_from_config(const WindowConfig& config);

@@ -26,17 +26,23 @@ std::unexpected<Error> refuse_wait_on_main_thread() {
 
 // No lock is held while the main thread works on the move: it may itself need this
 // dispatcher's window id (to evaluate a script in the view) before it gets to the request.
-Result<> DesktopWebviewDispatcher::reparent(WindowId new_window) const {
-  auto moved = get<vm::Reparent>(new_window);
-  if (!moved) return moved;
-  std::lock_guard lock(state_->mutex);
-  state_->window_id = new_window;
-  return {};
+// The new id is recorded on the main thread, as part of the move, so that two moves asked
+// for at once leave the dispatcher where the view really is.
+Result<> DesktopWebviewDispatcher::reparent(WindowId new_window, util::UniqueFunction<void()> moved) const {
+  auto follow = [state = state_, new_window, moved = std::move(moved)]() mutable {
+    {
+      std::lock_guard lock(state->mutex);
+      state->window_id = new_window;
+    }
+    if (moved) moved();
+  };
+  return get<vm::Reparent>(new_window, util::UniqueFunction<void()>(std::move(follow)));
 }
 
 }  // namespace kestu::runtime
 
 #include "core/runtime/handle.hpp"
+#include "core/runtime/pending_webview.hpp"
 
 namespace kestu::runtime {
 
@@ -46,7 +52,8 @@ Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending
   if (pending.webview) {
     const WebviewId webview_id = ctx_->next_webview_id();
     pending.webview_id = webview_id;
-    webview = DetachedWebview{pending.label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
+    // The web view's own label, which need not be its window's.
+    webview = DetachedWebview{pending.webview->label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
   }
   std::string label = pending.label;
   if (auto sent = ctx_->send(msg::CreateWindow{id, std::move(pending)}); !sent) return std::unexpected(sent.error());

@@ -37,9 +37,10 @@ using ReplyOf = typename detail::ReplyValue<decltype(Request::reply)>::type;
 template <class Request>
 using AnswerOf = typename detail::Flatten<ReplyOf<Request>>::type;
 
-// Requests that WebKit answers later, from a callback of its own (cookies).
+// Requests that WebKit answers later, from a callback of its own (cookies, clearing data).
 template <class Request>
-inline constexpr bool kAnsweredLater = std::is_same_v<Request, vm::Cookies> || std::is_same_v<Request, vm::CookiesForUrl>;
+inline constexpr bool kAnsweredLater = std::is_same_v<Request, vm::Cookies> || std::is_same_v<Request, vm::CookiesForUrl> ||
+                                       std::is_same_v<Request, vm::ClearAllBrowsingData>;
 
 // Sends a request built by `wrap` around a fresh reply channel and waits for the answer.
 // On the main thread the request runs inline, so the answer is there before the wait starts;
@@ -119,8 +120,9 @@ class DesktopWebviewDispatcher {
 
   WebviewEventId on_webview_event(WebviewEventListener listener) const;
 
-  // Moves the web view into another window; the dispatcher follows it on success.
-  Result<> reparent(WindowId new_window) const;
+  // Moves the web view into another window. On success the dispatcher follows it, and then
+  // `moved` runs, both on the main thread and in the order the moves were made.
+  Result<> reparent(WindowId new_window, util::UniqueFunction<void()> moved = {}) const;
 
  private:
   struct State {

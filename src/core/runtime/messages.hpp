@@ -138,11 +138,14 @@ struct SetPosition { Position position; };
 struct SetSize { Size size; };
 struct SetBounds { Rect bounds; };
 struct SetFocus {};
-struct Reparent { WindowId window_id; Reply<Result<>> reply; };
+// `moved` runs on the main thread right after a successful move, before the reply: the
+// bookkeeping of one move is done before the next request to the view is taken.
+struct Reparent { WindowId window_id; util::UniqueFunction<void()> moved; Reply<Result<>> reply; };
 struct SetAutoResize { bool value; };
 struct SetZoom { double scale; };
 struct SetBackgroundColor { std::optional<Color> color; };
-struct ClearAllBrowsingData {};
+// Answered once WebKit has removed the data.
+struct ClearAllBrowsingData { Reply<Result<>> reply; };
 struct Url { Reply<Result<std::string>> reply; };
 struct Bounds { Reply<Result<Rect>> reply; };
 struct Position { Reply<Result<PhysicalPosition<std::int32_t>>> reply; };

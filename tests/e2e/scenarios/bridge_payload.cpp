@@ -1,14 +1,13 @@
 // The page side of the bridge on a local page: how invoke encodes its payload (seen at an `ipc`
-// handler of the host's own), the page channel's ordering and end, the zoom-key script's
-// requests with their limits, and the app scheme's answer for an asset that does not exist.
-// Only what the page sends is checked here: no command is carried out by this host, so the
-// zoom that a web view ends up with is for the web-view command set's own tests.
+// handler of the host's own), the page channel's ordering and end, and the app scheme's answer
+// for an asset that does not exist. Only what the page sends is checked here: no command is
+// carried out by this host. The zoom keys, which need the real zoom command, are checked with
+// it in the web-view command scenario.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +19,6 @@
 using namespace kestu;
 
 namespace {
-
-constexpr std::string_view kZoomCommand = "plugin:webview|set_webview_zoom";
 
 struct Seen {
   std::string command;
@@ -65,18 +62,8 @@ HttpResponse ok_response(std::string_view origin) {
   return response;
 }
 
-HttpResponse not_carried_out(std::string_view origin) {
-  HttpResponse response;
-  response.status = 500;
-  response.headers = {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}};
-  const std::string_view text = "recorded by the test host, not carried out";
-  response.body.assign(text.begin(), text.end());
-  return response;
-}
-
-// Every page-side call lands here and is only recorded: nothing runs. The zoom request is
-// refused, so that no answer of this host passes for the product's zoom command; the others
-// get a bare ok, which the payload checks never look at.
+// Every page-side call lands here and is only recorded: nothing runs. Each gets a bare ok,
+// which the payload checks never look at.
 void recording_ipc(const std::string&, HttpRequest request, UriSchemeResponder responder) {
   if (request.method == "OPTIONS") {
     HttpResponse preflight;
@@ -89,13 +76,12 @@ void recording_ipc(const std::string&, HttpRequest request, UriSchemeResponder r
   const std::string raw_path = slash == std::string::npos ? "" : request.uri.substr(slash + 1);
   Seen entry{percent_decoded(raw_path), raw_path, header(request.headers, "Content-Type"), request.body,
              request.headers};
-  const bool zoom = entry.command == kZoomCommand;
   {
     std::lock_guard lock(seen_mutex);
     seen.push_back(std::move(entry));
   }
   const std::string origin = header(request.headers, "Origin").empty() ? "*" : header(request.headers, "Origin");
-  responder.respond(zoom ? not_carried_out(origin) : ok_response(origin));
+  responder.respond(ok_response(origin));
 }
 
 std::vector<Seen> seen_for(std::string_view command) {
@@ -105,18 +91,6 @@ std::vector<Seen> seen_for(std::string_view command) {
     if (s.command == command) out.push_back(s);
   return out;
 }
-
-std::vector<double> zoom_values() {
-  std::vector<double> out;
-  for (const auto& s : seen_for(kZoomCommand)) {
-    const auto args = nlohmann::json::parse(s.body.begin(), s.body.end(), nullptr, false);
-    out.push_back(args.is_object() && args.value("value", nlohmann::json()).is_number() ? args["value"].get<double>()
-                                                                                         : std::nan(""));
-  }
-  return out;
-}
-
-bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
 bool is_number(const std::string& text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
@@ -177,53 +151,6 @@ void page_channel(const Webview& main) {
   e2e::check(result["wire"] == true, "a channel does not serialise as __CHANNEL__:<id>");
 }
 
-void press(const Webview& main, std::string_view key, int times) {
-  (void)e2e::eval(main, fmt::format("for (let i = 0; i < {}; ++i) window.dispatchEvent(new KeyboardEvent('keydown', "
-                                    "{{ key: '{}', ctrlKey: true }})); 1",
-                                    times, key));
-}
-
-void wait_zoom_calls(std::size_t count) {
-  e2e::wait_until([count] { return zoom_values().size() >= count; }, fmt::format("{} zoom calls", count));
-}
-
-// The zoom-key script alone: which requests it sends for each key, within its limits.
-void zoom_keys_send_zoom_requests(const Webview& main) {
-  press(main, "=", 1);
-  wait_zoom_calls(1);
-  press(main, "+", 1);
-  wait_zoom_calls(2);
-  press(main, "x", 1);  // not a zoom key
-  press(main, "=", 0);
-  auto values = zoom_values();
-  e2e::check(values.size() == 2 && near(values[0], 1.2) && near(values[1], 1.4),
-             fmt::format("two zoom-in presses sent {}", nlohmann::json(values).dump()));
-
-  // Far past the upper limit: nothing above 10 is sent, and a press at the limit still sends 10.
-  press(main, "=", 60);
-  wait_zoom_calls(62);
-  press(main, "=", 1);
-  wait_zoom_calls(63);
-  values = zoom_values();
-  e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
-                 near(values.back(), 10),
-             fmt::format("zoom-in presses sent {}", nlohmann::json(values).dump()));
-
-  press(main, "-", 60);
-  wait_zoom_calls(123);
-  press(main, "-", 1);
-  wait_zoom_calls(124);
-  values = zoom_values();
-  e2e::check(std::ranges::all_of(values, [](double v) { return v >= 0.2 - 1e-9 && v <= 10 + 1e-9; }) &&
-                 near(values.back(), 0.2),
-             fmt::format("zoom-out presses sent {}", nlohmann::json(values).dump()));
-
-  press(main, "0", 1);
-  wait_zoom_calls(125);
-  e2e::check(near(zoom_values().back(), 1), "Ctrl+0 did not reset to 1");
-  e2e::check(zoom_values().size() == 125, fmt::format("{} zoom requests for 125 zoom presses", zoom_values().size()));
-}
-
 void missing_asset(const Webview& main) {
   // This store has no index.html, so the last fallback fails too.
   (void)e2e::eval(main, R"(
@@ -245,7 +172,6 @@ void scenario(const AppHandle& app) {
 
   payload_encoding(*main, app.manager().invoke_key);
   page_channel(*main);
-  zoom_keys_send_zoom_requests(*main);
   missing_asset(*main);
 }
 
@@ -255,7 +181,6 @@ int main() {
   e2e::start_watchdog();
   WindowConfig main;
   main.url = WebviewUrl::app("payload.html");
-  main.zoom_hotkeys_enabled = true;
   auto ctx = e2e::test_context({main});
   ctx.assets = std::shared_ptr<const EmbeddedAssets>(&e2e_assets::bridge_pages(), [](const EmbeddedAssets*) {});
   ctx.config.app.with_global_api = true;

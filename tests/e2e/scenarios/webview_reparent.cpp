@@ -1,6 +1,7 @@
 // Moving a web view between windows, and getters that WebKit answers asynchronously. A move
 // that cannot be made leaves the view in its window, working, and tells the caller why; a move
-// that can is followed by the dispatcher. A cookie getter is answered on a worker; on the main
+// that can is followed by the dispatcher and by the web view's window label, and a window built
+// with its web view from configuration neither gives nor takes one. A cookie getter is answered on a worker; on the main
 // thread it is refused at once rather than waited for by turning the loop under its caller.
 #include <fmt/format.h>
 #include <glib.h>
@@ -11,6 +12,7 @@
 #include "core/app/app_handle.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
+#include "core/manager/webview_builder.hpp"
 #include "core/manager/window_builder.hpp"
 #include "harness/scenario.hpp"
 
@@ -31,7 +33,54 @@ struct MainThreadCookies {
   bool loop_turned = false;
 };
 
+// A web view that native code put into a plain window, moved by the framework's reparent.
+void labelled_moves(const AppHandle& app) {
+  WindowConfig page;
+  page.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto holder = WindowBuilder(app, "holder").with_webview(WebviewBuilder("child", page));
+  e2e::check(holder && holder->second, "the plain window with its web view was not created");
+  e2e::check(!holder->first.created_with_webview(), "a window built natively counts as a web-view window");
+  const Webview child = *holder->second;
+  e2e::wait_for_js(child, "window.__pageReady === true", "the child page");
+  auto dest = WindowBuilder(app, "dest").build();
+  auto doomed = WindowBuilder(app, "doomed").build();
+  e2e::check(dest && doomed, "the target windows were not created");
+
+  const auto main = app.get_webview("main");
+  const auto main_window = app.get_window("main");
+  e2e::check(main.has_value(), "no main web view");
+  e2e::check(main_window && main_window->created_with_webview(), "the configured window is no web-view window");
+  for (const auto& refused : {main->reparent(*dest), child.reparent(*main_window)}) {
+    e2e::check(!refused && refused.error().kind() == ErrorKind::CannotReparentWebviewWindow,
+               "a move out of or into the configured window was not refused");
+  }
+  e2e::check(child.window_label() == "holder" && main->window_label() == "main", "a refused move changed a label");
+
+  auto moved = child.reparent(*dest);
+  e2e::check(moved.has_value(), "the move into a plain window failed: " + (moved ? "" : moved.error().message()));
+  const auto registered = app.get_webview("child");
+  e2e::check(registered.has_value(), "the moved web view is no longer registered");
+  e2e::check(child.window_label() == "dest" && registered->window_label() == "dest",
+             "the window label did not follow the move");
+  const auto in_dest = dest->webviews();
+  e2e::check(in_dest.size() == 1 && in_dest[0].label() == "child", "the target window does not hold the web view");
+  still_works(child, "its move into a plain window");
+
+  // The target goes after it was looked up: the main thread cannot make the move.
+  const runtime::WindowId where = child.dispatcher().window_id();
+  e2e::check(doomed->destroy().has_value(), "the doomed window could not be destroyed");
+  e2e::wait_until([&] { return !app.get_window("doomed"); }, "the doomed window gone");
+  auto lost = child.reparent(*doomed);
+  e2e::check(!lost && lost.error().runtime_error() &&
+                 lost.error().runtime_error()->kind == runtime::ErrorKind::WindowNotFound,
+             "a move into a window that has gone answered: " + (lost ? "success" : lost.error().message()));
+  e2e::check(child.window_label() == "dest" && child.dispatcher().window_id() == where,
+             "a move that failed changed the web view's window");
+  still_works(child, "a move into a window that had gone");
+}
+
 void scenario(const AppHandle& app) {
+  labelled_moves(app);
   const auto main = app.get_webview("main");
   e2e::check(main.has_value(), "no main web view");
   const auto& dispatcher = main->dispatcher();

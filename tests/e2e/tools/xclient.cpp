@@ -4,9 +4,12 @@
 //   xclient close <title>            sends WM_DELETE_WINDOW to it
 //   xclient count <title>            prints how many mapped top-level windows carry the title
 //   xclient class <title> [seconds]  prints its WM_CLASS: "<instance> <class>"
+//   xclient keys <title> <key>...    focuses it and types each key through XTest, as a keyboard
+//                                    would: "ctrl+plus", "ctrl+minus", "ctrl+0", "a" (keysym names)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,11 +68,40 @@ int ignore_vanished_windows(Display*, XErrorEvent* error) {
   std::exit(2);
 }
 
+// One key with its modifiers pressed and released in order; a keysym on the shifted level of
+// its key (plus) is typed with shift, as a person would type it.
+bool type_key(Display* d, const std::string& combo) {
+  std::vector<KeyCode> modifiers;
+  std::string rest = combo;
+  for (std::size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+    const std::string mod = rest.substr(0, plus);
+    rest = rest.substr(plus + 1);
+    if (mod == "ctrl") modifiers.push_back(XKeysymToKeycode(d, XK_Control_L));
+    else if (mod == "shift") modifiers.push_back(XKeysymToKeycode(d, XK_Shift_L));
+    else return false;
+  }
+  const KeySym sym = XStringToKeysym(rest.c_str());
+  if (sym == NoSymbol) return false;
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  if (code == 0) return false;
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(d, code, 1, &per_code);
+  const bool shifted = map && per_code > 1 && map[0] != sym && map[1] == sym;
+  if (map) XFree(map);
+  if (shifted) modifiers.push_back(XKeysymToKeycode(d, XK_Shift_L));
+  for (KeyCode m : modifiers) XTestFakeKeyEvent(d, m, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) XTestFakeKeyEvent(d, *m, False, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class <title> [seconds]\n");
+    std::fprintf(stderr, "usage: xclient wait|close|count|class <title> [seconds] | keys <title> <key>...\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -83,7 +115,7 @@ int main(int argc, char** argv) {
     std::printf("%zu\n", find(d, title).size());
     return 0;
   }
-  const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+  const int seconds = argc > 3 && cmd != "keys" ? std::atoi(argv[3]) : 30;
   std::vector<Window> windows;
   for (int i = 0; i < seconds * 10 && (windows = find(d, title)).empty(); ++i) usleep(100000);
   if (windows.empty()) {
@@ -119,6 +151,19 @@ int main(int argc, char** argv) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
     XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (cmd == "keys") {
+    for (int i = 3; i < argc; ++i) {
+      // Per key: other programs on the display may take the focus in between.
+      XSetInputFocus(d, w, RevertToParent, CurrentTime);
+      XSync(d, False);
+      if (!type_key(d, argv[i])) {
+        std::fprintf(stderr, "xclient: cannot type %s\n", argv[i]);
+        return 2;
+      }
+    }
     XCloseDisplay(d);
     return 0;
   }

@@ -155,6 +155,8 @@ async function driveApp(driver, bundle) {
       .then(async (app) => done({
               app,
               tray: await settle(api.tray.TrayIcon.getById('main')),
+              webviews: await settle(window.__KESTU_INTERNALS__.invoke('plugin:webview|get_all_webviews')
+                .then((list) => JSON.stringify(list))),
               dirs: await Promise.all([api.path.homeDir(), api.path.appDataDir(), api.path.appConfigDir(),
                                        api.path.downloadDir()].map(settle))
             }),
@@ -166,6 +168,9 @@ async function driveApp(driver, bundle) {
     `the page read ${JSON.stringify([name, version, identifier, bundleType, multiple])}, not ${JSON.stringify(expected)}`);
   check(/^\d+\.\d+\.\d+/.test(kestuVersion), `the framework version is ${JSON.stringify(kestuVersion)}`);
   check(got.tray.err === 'plugin tray not found', `the tray namespace answered ${JSON.stringify(got.tray)}`);
+  // Text as it came, so that the key order is checked too.
+  check(got.webviews.ok === '[{"windowLabel":"main","label":"main"}]',
+    `get_all_webviews answered ${JSON.stringify(got.webviews)}`);
   // The directories follow the environment the client was started with (webdriver.sh sets it).
   const home = process.env.HOME;
   const dirs = [home, `${process.env.XDG_DATA_HOME}/${identifier}`, `${process.env.XDG_CONFIG_HOME}/${identifier}`,

@@ -104,10 +104,13 @@ class TestRuntime final : public runtime::RuntimeContext,
     std::visit(util::Overloaded{
                    [](runtime::msg::Task& t) { t.run(); },
                    [this](runtime::msg::Window& w) { on_window(w.id, w.request); },
-                   // A move to a window it knows succeeds; everything else for web views is dropped.
+                   // A move to a window it knows succeeds, its bookkeeping run first as the
+                   // real runtime runs it; everything else for web views is dropped.
                    [this](runtime::msg::Webview& v) {
-                     if (auto* r = std::get_if<runtime::vm::Reparent>(&v.request); r && windows.contains(r->window_id))
+                     if (auto* r = std::get_if<runtime::vm::Reparent>(&v.request); r && windows.contains(r->window_id)) {
+                       if (r->moved) r->moved();
                        r->reply.send(runtime::Result<>{});
+                     }
                    },
                    [this](runtime::msg::EventLoopWindowTarget& t) { on_target(t.request); },
                    [this](runtime::msg::CreateWindow& c) {
