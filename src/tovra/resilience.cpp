@@ -91,6 +91,9 @@ void Resilience::trouble(const kestu::Webview& webview, const kestu::runtime::Lo
       show_offline(offline_page_url(offline_reason(trouble.kind, true), trouble.detail, target_, std::chrono::seconds{1}));
       schedule(std::chrono::seconds{1});
     } else {
+      kestu::util::log_warn(fmt::format("the web process ended {} times within a minute; the offline page waits for "
+                                        "Retry: {}",
+                                        CrashGuard::kLimit, trouble.detail));
       show_offline(offline_page_url(offline_reason(trouble.kind, false), trouble.detail, target_, std::nullopt));
     }
     return;

@@ -3,6 +3,10 @@
 //   xclient wait <title> [seconds]   prints "<id> <width>x<height>" once the window is mapped
 //   xclient close <title>            sends WM_DELETE_WINDOW to it
 //   xclient count <title>            prints how many mapped top-level windows carry the title
+//   xclient unfocus <title>          gives the input focus to the root window instead
+//   xclient focused <title> [seconds] waits until the input focus is in the window
+//   xclient geometry <title>         prints "<x> <y> <width> <height>" in root coordinates
+//   xclient place <title> x y w h    moves and resizes it the way a window manager's drag does
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
     std::printf("%zu\n", find(d, title).size());
     return 0;
   }
-  const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+  const int seconds = argc > 3 && cmd != "place" ? std::atoi(argv[3]) : 30;
   std::vector<Window> windows;
   for (int i = 0; i < seconds * 10 && (windows = find(d, title)).empty(); ++i) usleep(100000);
   if (windows.empty()) {
@@ -94,6 +98,46 @@ int main(int argc, char** argv) {
     XWindowAttributes attrs{};
     XGetWindowAttributes(d, w, &attrs);
     std::printf("%lu %dx%d\n", w, attrs.width, attrs.height);
+    return 0;
+  }
+  if (cmd == "unfocus") {
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    return 0;
+  }
+  if (cmd == "focused") {
+    for (int i = 0; i < seconds * 10; ++i, usleep(100000)) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(d, &focus, &revert);
+      // The focus may sit on a child of the top-level window.
+      for (Window at = focus; at && at != PointerRoot && at != DefaultRootWindow(d);) {
+        if (at == w) return 0;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, at, &root, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        at = parent;
+      }
+    }
+    std::fprintf(stderr, "xclient: the input focus never reached \"%s\"\n", title.c_str());
+    return 1;
+  }
+  if (cmd == "geometry") {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(d, w, &attrs);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    std::printf("%d %d %d %d\n", x, y, attrs.width, attrs.height);
+    return 0;
+  }
+  if (cmd == "place") {
+    if (argc < 7) return 2;
+    XMoveResizeWindow(d, w, std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])),
+                      static_cast<unsigned>(std::atoi(argv[6])));
+    XSync(d, False);
     return 0;
   }
   if (cmd == "close") {
