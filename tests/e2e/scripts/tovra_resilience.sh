@@ -44,6 +44,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 exec "$TOVRA_RELEASE_LOOPBACK" >>"$work/client.log" 2>&1
 SH
 chmod +x "$work/client.sh"
+# The same with a home of its own: nothing of the service's page is in its cache.
+{ echo '#!/bin/sh'; echo "export HOME=\"$work/fresh\" XDG_DATA_HOME=\"$work/fresh/data\" XDG_CACHE_HOME=\"$work/fresh/cache\""
+  echo "exec \"$work/client.sh\""; } >"$work/fresh.sh"
+chmod +x "$work/fresh.sh"
 
 # 1. Through the driver.
 for _ in 1 2 3; do
@@ -58,7 +62,8 @@ for _ in 1 2 3; do
   kill "$driver_pid" 2>/dev/null; wait "$driver_pid" 2>/dev/null; driver_pid=
 done
 [ -n "$driver_pid" ] || fail "WebKitWebDriver did not listen: $(tail -5 "$work/driver.log")"
-out=$(node "$here/webdriver/resilience.js" "http://127.0.0.1:$dport" "$driver_pid" "$work/client.sh" "$work" "$port" \
+out=$(node "$here/webdriver/resilience.js" "http://127.0.0.1:$dport" "$driver_pid" "$work/client.sh" "$work/fresh.sh" \
+  "$work" "$port" \
   "$work/good" "$work/bad" "$here/tools/demo" 2>&1)
 echo "$out" | sed 's/^/driver: /'
 [ "$(echo "$out" | tail -n 1)" = PASS ] || fail "driver: $(echo "$out" | tail -n 1); client: $(tail -5 "$work/client.log")"
@@ -141,7 +146,9 @@ head -c 700 /dev/urandom >"$state_file"
 start_client damaged
 geometry=$("$KESTU_E2E_XCLIENT" geometry Tovra)
 [ "${geometry#* * }" = "1200 820" ] || fail "with a damaged state file the window is $geometry"
-grep -q "window state ignored" "$work/damaged.log" || fail "no warning about the damaged state: $(cat "$work/damaged.log")"
+for _ in $(seq 1 300); do grep -q "window state ignored" "$work/damaged.log" && break; sleep 0.1; done
+grep -q "window state ignored" "$work/damaged.log" ||
+  fail "no warning about the damaged state: $(cat "$work/damaged.log"); the client $(kill -0 "$client" 2>/dev/null && echo runs || echo ended)"
 close_client damaged
 
 cleanup

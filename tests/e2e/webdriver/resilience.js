@@ -1,14 +1,14 @@
 'use strict';
 // The real client through WebKitWebDriver while its service goes away and its web process is
 // killed; the service (tools/https_server.py) is started and stopped from here.
-//   node resilience.js <driver url> <driver pid> <client wrapper> <work dir> <port> <good certs> <bad certs> <service dir>
+//   node resilience.js <driver url> <driver pid> <client wrapper> <same, new home> <work dir> <port> <good certs> <bad certs> <service dir>
 // The last line is PASS, or FAIL: <reason> with a non-zero status.
 const { execFileSync, spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { Builder, By } = require('selenium-webdriver');
 
-const [server, driverPid, binary, work, port, goodCerts, badCerts, serviceDir] = process.argv.slice(2);
+const [server, driverPid, binary, freshBinary, work, port, goodCerts, badCerts, serviceDir] = process.argv.slice(2);
 const chatUrl = `https://127.0.0.1:${port}/chat.html`;
 const requestsLog = path.join(work, 'requests.log');
 // Limits that only turn what never comes into a named failure, far above any machine's time.
@@ -22,7 +22,7 @@ function fail(reason) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Asks `probe` until it answers something other than false or undefined; `seen` notes what
+// Asks `probe` until it answers something other than false, 0, null or undefined; `seen` notes what
 // it saw last, for the failure.
 async function until(what, probe) {
   const end = Date.now() + LIMIT_MS;
@@ -30,7 +30,7 @@ async function until(what, probe) {
   while (Date.now() < end) {
     try {
       const answer = await probe(seen);
-      if (answer !== false && answer !== undefined && answer !== 0) return answer;
+      if (answer !== false && answer !== undefined && answer !== null && answer !== 0) return answer;
     } catch (e) {
       seen.last = e.message;
     }
@@ -77,9 +77,9 @@ function children(pid, program) {
 // The client is the driver's child; its page runs in a web process the client started.
 const webProcesses = () => children(driverPid).flatMap((client) => children(client, 'WebKitWebProcess'));
 
-async function newSession() {
+async function newSession(program = binary) {
   const driver = new Builder().usingServer(server)
-    .withCapabilities({ browserName: 'Tovra', 'webkitgtk:browserOptions': { binary, args: [] } }).build();
+    .withCapabilities({ browserName: 'Tovra', 'webkitgtk:browserOptions': { binary: program, args: [] } }).build();
   driver.catch(() => {});
   await driver.getSession();
   return driver;
@@ -159,15 +159,19 @@ async function main() {
   if (!/the web process crashed/.test(stopped[1])) fail(`crash reason: ${stopped[1]}`);
   page = { detail: stopped[1] };
   console.log(`stopped after three ends: ${page.detail}`);
-  await driver.quit();
-  await until('the client ending with the session', async () => children(driverPid).length === 0);
+  // A session whose page went with its web process no longer ends the client: the window is
+  // closed the way a window manager closes it.
+  await driver.quit().catch(() => {});
+  execFileSync(process.env.KESTU_E2E_XCLIENT, ['close', 'Tovra']);
+  await until('the client ending after its window was closed', async () => children(driverPid).length === 0);
 
   // 5. A certificate from a CA the client does not trust: the reason is shown, tries go on, the
   // page is never fetched.
   await stopService();
   fs.writeFileSync(requestsLog, '');
   startService(badCerts);
-  driver = await newSession();
+  // A client that has the page in its cache could show it without asking the service at all.
+  driver = await newSession(freshBinary);
   page = await offlinePage(driver, 'certificate');
   if (!/not signed by a trusted authority/.test(page.detail)) fail(`certificate reason: ${page.detail}`);
   if (!/not secure/.test(page.title)) fail(`certificate page title: ${page.title}`);
