@@ -151,6 +151,10 @@ grep -q "window state ignored" "$work/damaged.log" ||
   fail "no warning about the damaged state: $(cat "$work/damaged.log"); the client $(kill -0 "$client" 2>/dev/null && echo runs || echo ended)"
 close_client damaged
 
+# A sanitizer build reports into the clients' logs without changing their exit status.
+if grep -lE "ERROR: (Address|Thread|Leak)Sanitizer|runtime error:" "$work"/*.log; then
+  fail "sanitizer report: $(grep -h -m1 -A8 -E "Sanitizer|runtime error:" "$work"/*.log)"
+fi
 cleanup
 rm -rf "$work"
 echo PASS

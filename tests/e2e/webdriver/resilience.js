@@ -47,10 +47,33 @@ function startService(certs) {
 }
 async function stopService() {
   if (!service) return;
+  // A promise nothing can settle would let node end quietly, with no verdict.
+  if (service.exitCode !== null || service.signalCode !== null) {
+    service = null;
+    return;
+  }
   const gone = new Promise((r) => service.once('exit', r));
   service.kill();
   await gone;
   service = null;
+}
+
+// The port is fixed at build time; a service that cannot have it ends at once.
+async function serviceListening() {
+  const net = require('net');
+  await until('the service listening', async (seen) => {
+    if (service.exitCode !== null) fail(`the service ended at once (is port ${port} taken?)`);
+    return new Promise((resolve) => {
+      const socket = net.connect(Number(port), '127.0.0.1', () => {
+        socket.destroy();
+        resolve(true);
+      });
+      socket.on('error', (e) => {
+        seen.last = e.message;
+        resolve(false);
+      });
+    });
+  });
 }
 
 const requests = () => (fs.existsSync(requestsLog) ? fs.readFileSync(requestsLog, 'utf8').split('\n') : []);
@@ -129,6 +152,7 @@ async function main() {
 
   // 2. The service comes up: the chat page comes back with no click.
   startService(goodCerts);
+  await serviceListening();
   const showsChat = async (seen) => (seen.last = await driver.getCurrentUrl()) === chatUrl;
   await until('the chat page after the service started', showsChat);
   await until('the service seeing the chat page', async () => chatLoads() >= 1);
@@ -170,6 +194,7 @@ async function main() {
   await stopService();
   fs.writeFileSync(requestsLog, '');
   startService(badCerts);
+  await serviceListening();
   // A client that has the page in its cache could show it without asking the service at all.
   driver = await newSession(freshBinary);
   page = await offlinePage(driver, 'certificate');
