@@ -151,6 +151,24 @@ grep -q "window state ignored" "$work/damaged.log" ||
   fail "no warning about the damaged state: $(cat "$work/damaged.log"); the client $(kill -0 "$client" 2>/dev/null && echo runs || echo ended)"
 close_client damaged
 
+# With no session bus, the data directory's lock keeps a second client out, with a message.
+nobus="unix:path=$work/no-bus"
+DBUS_SESSION_BUS_ADDRESS=$nobus "$TOVRA_RELEASE_LOOPBACK" >"$work/nobus-first.log" 2>&1 &
+client=$!
+pids+=($client)
+"$KESTU_E2E_XCLIENT" wait Tovra 60 >/dev/null || fail "no window without a session bus: $(tail -5 "$work/nobus-first.log")"
+DBUS_SESSION_BUS_ADDRESS=$nobus "$TOVRA_RELEASE_LOOPBACK" >"$work/nobus-second.log" 2>&1 &
+second=$!
+pids+=($second)
+for _ in $(seq 1 600); do kill -0 $second 2>/dev/null || break; sleep 0.1; done
+kill -0 $second 2>/dev/null && fail "a second client without a session bus still runs after 60 s"
+wait $second; status=$?
+[ $status -eq 1 ] || fail "a second client without a session bus ended with $status: $(cat "$work/nobus-second.log")"
+grep -q "already running: its data directory .* is in use" "$work/nobus-second.log" ||
+  fail "no clear message for the second client: $(cat "$work/nobus-second.log")"
+[ "$("$KESTU_E2E_XCLIENT" count Tovra)" = 1 ] || fail "a second window appeared without a session bus"
+close_client nobus-first
+
 # A sanitizer build reports into the clients' logs without changing their exit status.
 if grep -lE "ERROR: (Address|Thread|Leak)Sanitizer|runtime error:" "$work"/*.log; then
   fail "sanitizer report: $(grep -h -m1 -A8 -E "Sanitizer|runtime error:" "$work"/*.log)"
