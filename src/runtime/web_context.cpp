@@ -21,6 +21,14 @@ WebKitWebContext* new_context(const WebContextStore::Key& key) {
   } else {
     data = webkit_website_data_manager_new(nullptr);
   }
+  // WebKit keeps cookies in memory only unless told where to keep them: without this, the
+  // service's session ended with the process although its local storage stayed.
+  if (key.data_directory) {
+    gchar* file = g_build_filename(key.data_directory->c_str(), "cookies.sqlite", nullptr);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), file,
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    g_free(file);
+  }
   auto* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   return context;

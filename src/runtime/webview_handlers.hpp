@@ -14,6 +14,8 @@ void connect_webview_handlers(WebKitWebView* view, WebviewState& state);
 void connect_navigation_handlers(WebKitWebView* view, WebviewState& state);
 void connect_script_message_handler(WebKitWebView* view, WebviewState& state);
 void connect_drag_drop_handlers(WebKitWebView* view, WebviewState& state);
+void connect_load_failed_handlers(WebKitWebView* view, WebviewState& state);
+void connect_web_process_handlers(WebKitWebView* view, WebviewState& state);
 
 // Undecorated resizable windows are resized from a 5 x scale border of their web view.
 void connect_edge_resize(GtkWidget* widget);

@@ -35,6 +35,7 @@ struct WebviewState {
   std::function<NewWindowResponse(const std::string&)> new_window_handler;
   std::function<void(const std::string&)> title_handler;
   std::function<void(const std::string&, PageLoadEvent)> page_load_handler;
+  std::function<void(const LoadTrouble&)> load_trouble_handler;
   std::function<bool(DownloadEvent&)> download_handler;
   // The web view this one was created related to, for a new-window request.
   std::optional<WebviewId> related_view;

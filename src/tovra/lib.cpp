@@ -2,20 +2,69 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/app/builder.hpp"
 #include "core/app/context_thread.hpp"
 #include "runtime/factory.hpp"
 #include "tovra/commands.hpp"
+#include "tovra/config.hpp"
 #include "tovra/context.hpp"
+#include "tovra/instance.hpp"
+#include "tovra/resilience.hpp"
+#include "tovra/window_memory.hpp"
 #include "util/log.hpp"
+#include "util/xdg.hpp"
 
 namespace tovra {
 
+namespace {
+
+namespace wm = kestu::runtime::wm;
+
+// Brings the running window to the front for a later start.
+void raise_main_window(const kestu::AppHandle& app) {
+  auto window = app.get_window("main");
+  if (!window) return;
+  (void)window->dispatcher().set(wm::Unminimize{});
+  (void)window->dispatcher().set(wm::Show{});
+  (void)window->dispatcher().set(wm::SetFocus{});
+}
+
+}  // namespace
+
 void run() {
+  const std::string identifier = make_config().identifier;
+  const auto data_home = kestu::util::xdg::data_home();
+  const auto config_home = kestu::util::xdg::config_home();
+  if (!data_home || !config_home) kestu::util::fatal("Tovra needs a home directory for its data and settings");
+
+  // Settled before anything is built: a later start must not make a window or run setup.
+  Instance::Outcome outcome;
+  auto instance = Instance::claim(identifier, *data_home / identifier, outcome);
+  if (!instance) {
+    std::fprintf(stderr, "%s\n", instance.error().c_str());
+    std::exit(1);
+  }
+  if (outcome == Instance::Outcome::HandedOver) std::exit(0);
+  // Held to the end of the process: the bus name and the lock go with it.
+  static std::unique_ptr<Instance> held = std::move(*instance);
+
   auto builder = kestu::Builder::make_default();
   builder.runtime(kestu::runtime::desktop_runtime());
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
+
+  Resilience::install(builder, std::make_shared<Resilience>(std::string("https://") + TOVRA_SERVICE_HOST + "/chat.html"));
+  auto memory = std::make_shared<WindowMemory>(*config_home / identifier / "window-state.json");
+  WindowMemory::install(builder, memory);
+  builder.setup([memory](kestu::App& app) -> std::expected<void, std::string> {
+    memory->restore(app.handle());
+    held->on_activate([handle = app.handle()] { raise_main_window(handle); });
+    return {};
+  });
+
   kestu::Context context = kestu::create_context_on_thread(&make_context);
   if (auto r = std::move(builder).run(std::move(context)); !r)
     kestu::util::fatal(fmt::format("error while running kestu application: {}", r.error().message()));

@@ -11,6 +11,7 @@
 #include "core/app/state.hpp"
 #include "core/event/listeners.hpp"
 #include "core/resources/resource_table.hpp"
+#include "core/runtime/load_trouble.hpp"
 #include "core/runtime/pending_webview.hpp"
 #include "core/uri_scheme_table.hpp"
 #include "core/manager/webview.hpp"
@@ -24,6 +25,7 @@ using WindowEventListener = std::function<void(const Window&, const WindowEvent&
 using MenuEventListener = std::function<void(const AppHandle&, const std::string& menu_id)>;
 using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>;
 using WebviewCreatedHook = std::function<void(const Webview&)>;
+using LoadTroubleHook = std::function<void(const Webview&, const runtime::LoadTrouble&)>;
 
 class WindowRegistry {
  public:
@@ -82,6 +84,8 @@ class AppManager {
   std::vector<MenuEventListener> menu_event_listeners;
   std::optional<PageLoadHook> on_page_load;
   std::optional<WebviewCreatedHook> on_webview_created;
+  // Failed loads and ended web processes of every web view; unset leaves them to WebKit.
+  std::optional<LoadTroubleHook> on_load_trouble;
   // The IPC layer: the handler of the `ipc` scheme and of posted messages, per web view.
   std::function<UriSchemeHandler(const AppHandle&)> ipc_scheme_handler;
   std::function<std::function<void(const runtime::IpcMessage&)>(const AppHandle&)> ipc_message_handler;

@@ -28,6 +28,7 @@ class Builder {
   Builder& on_window_event(WindowEventListener listener);
   Builder& on_menu_event(MenuEventListener listener);
   Builder& on_page_load(PageLoadHook hook);
+  Builder& on_load_trouble(LoadTroubleHook hook);
   Builder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
   Builder& any_thread(bool value = true);
   // Managed state handed to the application when it is built; the first value of a type wins.
@@ -58,6 +59,7 @@ class Builder {
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
   std::optional<PageLoadHook> on_page_load_;
+  std::optional<LoadTroubleHook> on_load_trouble_;
   bool any_thread_ = false;
 };
 

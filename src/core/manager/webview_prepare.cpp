@@ -140,6 +140,12 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
     }
     if (own_page_load) own_page_load(page, event);
   };
+
+  if (!pending.load_trouble_handler && app.manager().on_load_trouble) {
+    pending.load_trouble_handler = [app, label](const runtime::LoadTrouble& trouble) {
+      if (auto webview = app.get_webview(label)) (*app.manager().on_load_trouble)(*webview, trouble);
+    };
+  }
   return {};
 }
 

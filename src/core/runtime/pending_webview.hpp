@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/runtime/error.hpp"
+#include "core/runtime/load_trouble.hpp"
 #include "core/runtime/pending.hpp"
 #include "core/scripts/initialization_script.hpp"
 #include "core/uri_scheme.hpp"
@@ -76,6 +77,8 @@ struct PendingWebview {
   std::function<NewWindowResponse(const std::string& url)> new_window_handler;
   std::function<void(const std::string& title)> document_title_changed_handler;
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
+  // Set: failed loads and ended web processes are reported here instead of WebKit's error page.
+  std::function<void(const LoadTrouble&)> load_trouble_handler;
   // True allows a requested download.
   std::function<bool(DownloadEvent&)> download_handler;
   // The resolved URL to load first.

@@ -3,6 +3,10 @@
 # https://127.0.0.1:<port>/chat.html, whose certificate comes from a CA made here and trusted
 # for this run only, and that page finds the bridge.
 set -u
+# A session bus of its own: a client on a shared one would hand its start to another test's.
+if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
+  TOVRA_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 # On failure the work directory (logs, certificates) is kept and named.
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 work=$(mktemp -d)

@@ -2,6 +2,10 @@
 # The real client: one top-level window "Tovra" of 1200 x 820; a window-manager close request
 # ends it with status 0.
 set -u
+# A session bus of its own: a client on a shared one would hand its start to another test's.
+if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
+  TOVRA_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 fail() { echo "FAIL: $*"; exit 1; }
 export HOME=$(mktemp -d)
 trap 'rm -rf "$HOME"' EXIT

@@ -14,8 +14,11 @@ import ssl
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("dir", "cert", "key", "log", "report"):
+    for name in ("dir", "cert", "key"):
         parser.add_argument("--" + name, required=True)
+    # The demo runs without them; the tests read both.
+    parser.add_argument("--log", default=os.devnull)
+    parser.add_argument("--report", default=None)
     parser.add_argument("--port", type=int, required=True)
     args = parser.parse_args()
 
@@ -32,7 +35,7 @@ def main():
             self.note()
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length)
-            if self.path == "/report":
+            if self.path == "/report" and args.report:
                 # Written whole under another name first, so a reader never sees half of it.
                 with open(args.report + ".part", "wb") as out:
                     out.write(body)
@@ -58,6 +61,7 @@ def main():
                 sock.close()
                 raise OSError("handshake failed") from error
 
+    Server.allow_reuse_address = True
     server = Server(("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))
     server.serve_forever()
 

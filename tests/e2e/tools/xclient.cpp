@@ -6,6 +6,10 @@
 //   xclient class <title> [seconds]  prints its WM_CLASS: "<instance> <class>"
 //   xclient keys <title> <key>...    focuses it and types each key through XTest, as a keyboard
 //                                    would: "ctrl+plus", "ctrl+minus", "ctrl+0", "a" (keysym names)
+//   xclient unfocus <title>          gives the input focus to the root window instead
+//   xclient focused <title> [seconds] waits until the input focus is in the window
+//   xclient geometry <title>         prints "<x> <y> <width> <height>" in root coordinates
+//   xclient place <title> x y w h    moves and resizes it the way a window manager's drag does
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -101,7 +105,7 @@ bool type_key(Display* d, const std::string& combo) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class <title> [seconds] | keys <title> <key>...\n");
+    std::fprintf(stderr, "usage: xclient wait|close|count|class|unfocus|focused|geometry <title> [seconds] | keys <title> <key>... | place <title> x y w h\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf("%zu\n", find(d, title).size());
     return 0;
   }
-  const int seconds = argc > 3 && cmd != "keys" ? std::atoi(argv[3]) : 30;
+  const int seconds = argc > 3 && cmd != "keys" && cmd != "place" ? std::atoi(argv[3]) : 30;
   std::vector<Window> windows;
   for (int i = 0; i < seconds * 10 && (windows = find(d, title)).empty(); ++i) usleep(100000);
   if (windows.empty()) {
@@ -139,6 +143,46 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : "");
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
+    return 0;
+  }
+  if (cmd == "unfocus") {
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    return 0;
+  }
+  if (cmd == "focused") {
+    for (int i = 0; i < seconds * 10; ++i, usleep(100000)) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(d, &focus, &revert);
+      // The focus may sit on a child of the top-level window.
+      for (Window at = focus; at && at != PointerRoot && at != DefaultRootWindow(d);) {
+        if (at == w) return 0;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, at, &root, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        at = parent;
+      }
+    }
+    std::fprintf(stderr, "xclient: the input focus never reached \"%s\"\n", title.c_str());
+    return 1;
+  }
+  if (cmd == "geometry") {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(d, w, &attrs);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    std::printf("%d %d %d %d\n", x, y, attrs.width, attrs.height);
+    return 0;
+  }
+  if (cmd == "place") {
+    if (argc < 7) return 2;
+    XMoveResizeWindow(d, w, std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])),
+                      static_cast<unsigned>(std::atoi(argv[6])));
+    XSync(d, False);
     return 0;
   }
   if (cmd == "close") {

@@ -19,11 +19,11 @@ const std::string kChatUrl = std::string("https://") + TOVRA_SERVICE_HOST + "/ch
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-TEST(StartPage, StoreHoldsTheFiveFiles) {
+TEST(StartPage, StoreHoldsTheFiveFilesAndTheOfflinePage) {
   std::vector<std::string> keys;
   for (const auto& asset : store().iter()) keys.emplace_back(asset.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"/assets/javascript.svg", "/assets/kestu.svg", "/index.html", "/main.js",
-                                            "/styles.css"}));
+                                            "/offline.html", "/styles.css"}));
   EXPECT_TRUE(contains(text_of(*store().get(AssetKey("/assets/javascript.svg"))), "viewBox=\"0 0 256 256\""));
   EXPECT_TRUE(contains(text_of(*store().get(AssetKey("/assets/kestu.svg"))), "viewBox=\"0 0 206 231\""));
   EXPECT_TRUE(contains(text_of(*store().get(AssetKey("/main.js"))), "invoke(\"greet\", { name: greetInputEl.value })"));

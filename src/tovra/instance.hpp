@@ -1,0 +1,48 @@
+#pragma once
+// One running client per user: the first start owns a name on the session bus derived from the
+// application's identifier and holds a lock on its data directory; a later start asks the
+// first to come forward and ends. Without a session bus the lock alone keeps a second one out.
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovra {
+
+// "com.quenfo.tovra" → bus name "com.quenfo.tovra", object path "/com/quenfo/tovra". Characters
+// a bus name cannot hold become "_", and an element may not start with a digit.
+[[nodiscard]] std::string instance_bus_name(std::string_view identifier);
+[[nodiscard]] std::string instance_object_path(std::string_view bus_name);
+
+class Instance {
+ public:
+  enum class Outcome {
+    First,        // this process runs the client
+    HandedOver,   // the running client was asked to come forward; this one ends with 0
+  };
+
+  // Decides before any window exists. An error is a sentence for the user.
+  static std::expected<std::unique_ptr<Instance>, std::string> claim(std::string_view identifier,
+                                                                     const std::filesystem::path& data_directory,
+                                                                     Outcome& outcome);
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // Called on the main thread for every later start; one that came before this is set is
+  // remembered and delivered at once.
+  void on_activate(std::function<void()> activate);
+  void activated();
+
+ private:
+  Instance() = default;
+  struct Bus;
+  std::unique_ptr<Bus> bus_;
+  int lock_fd_ = -1;
+  std::function<void()> activate_;
+  bool pending_ = false;
+};
+
+}  // namespace tovra

@@ -1,0 +1,79 @@
+#include "tovra/window_memory.hpp"
+
+#include <fmt/format.h>
+
+#include "core/app/builder.hpp"
+#include "util/log.hpp"
+#include "util/overloaded.hpp"
+
+namespace tovra {
+
+namespace wm = kestu::runtime::wm;
+namespace we = kestu::runtime::window_event;
+
+namespace {
+
+constexpr const char* kMainWindow = "main";
+
+}  // namespace
+
+void WindowMemory::install(kestu::Builder& builder, std::shared_ptr<WindowMemory> self) {
+  builder.on_window_event([self](const kestu::Window& w, const kestu::WindowEvent& e) { self->window_event(w, e); });
+}
+
+void WindowMemory::restore(const kestu::AppHandle& app) {
+  auto saved = load_window_state(file_);
+  if (!saved) {
+    // No file is the first start; anything else is worth a word, and the defaults.
+    if (std::filesystem::exists(file_)) kestu::util::log_warn(fmt::format("window state ignored: {}", saved.error()));
+    return;
+  }
+  auto window = app.get_window(kMainWindow);
+  if (!window) return;
+  auto monitors = window->dispatcher().get<wm::AvailableMonitors>();
+  if (!monitors) return;
+  std::vector<MonitorArea> areas;
+  for (const auto& m : *monitors) areas.push_back({m.position.x, m.position.y, m.size.width, m.size.height});
+  if (!fits(*saved, areas)) {
+    kestu::util::log_warn("window state ignored: the saved place does not fit the monitors now");
+    return;
+  }
+  const auto& d = window->dispatcher();
+  (void)d.set(wm::SetSize{{kestu::runtime::PhysicalSize<std::uint32_t>{saved->width, saved->height}}});
+  (void)d.set(wm::SetPosition{{kestu::runtime::PhysicalPosition<std::int32_t>{saved->x, saved->y}}});
+  if (saved->maximized) (void)d.set(wm::Maximize{});
+  normal_ = *saved;
+  normal_->maximized = false;
+}
+
+void WindowMemory::note(const kestu::Window& window) {
+  const auto& d = window.dispatcher();
+  auto maximized = d.get<wm::IsMaximized>();
+  auto minimized = d.get<wm::IsMinimized>();
+  if (!maximized || !minimized || *maximized || *minimized) return;
+  auto position = d.get<wm::OuterPosition>();
+  auto size = d.get<wm::InnerSize>();
+  if (!position || !size) return;
+  normal_ = WindowState{position->x, position->y, size->width, size->height, false};
+}
+
+void WindowMemory::window_event(const kestu::Window& window, const kestu::WindowEvent& event) {
+  if (window.label() != kMainWindow) return;
+  std::visit(kestu::util::Overloaded{
+                 [&](const we::Moved&) { note(window); },
+                 [&](const we::Resized&) { note(window); },
+                 [&](const we::CloseRequested&) {
+                   note(window);
+                   if (!normal_) return;
+                   WindowState state = *normal_;
+                   auto maximized = window.dispatcher().get<wm::IsMaximized>();
+                   state.maximized = maximized && *maximized;
+                   if (auto r = save_window_state(file_, state); !r)
+                     kestu::util::log_warn(fmt::format("window state not saved: {}", r.error()));
+                 },
+                 [](const auto&) {},
+             },
+             event);
+}
+
+}  // namespace tovra
