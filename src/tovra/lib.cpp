@@ -7,13 +7,14 @@
 #include "runtime/factory.hpp"
 #include "tovra/commands.hpp"
 #include "tovra/context.hpp"
+#include "tovra/service.hpp"
 #include "util/log.hpp"
 
 namespace tovra {
 
 void run() {
   auto builder = kestu::Builder::make_default();
-  builder.runtime(kestu::runtime::desktop_runtime());
+  builder.runtime(kestu::runtime::desktop_runtime(service_integration()));
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
   kestu::Context context = kestu::create_context_on_thread(&make_context);
