@@ -42,6 +42,8 @@ RuntimeFactory desktop_runtime(std::shared_ptr<const ServiceIntegration> service
 }
 
 void connect_service_webview(ServiceFeatures& features, WebKitWebView* view, WebviewState& state) {
+  // getUserMedia and getDisplayMedia exist at all; whether a page may use them is asked.
+  webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
   connect_notifications(features, view, state);
   connect_title_badge(view, state);
   connect_zoom_keys(view, state);

@@ -90,7 +90,10 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     else ask(*state, request, features->config->origin, std::move(kinds));
     return TRUE;
   }
-  // Notifications are granted to the service up front, so a request can only come from elsewhere.
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && is_service_uri(*features, uri)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
   util::log(util::LogLevel::Info, fmt::format("denied a {} from {}", G_OBJECT_TYPE_NAME(request), uri ? uri : "a page"));
   webkit_permission_request_deny(request);
   return TRUE;
