@@ -6,9 +6,10 @@
 namespace kestu::runtime {
 
 void connect_webview_handlers(WebKitWebView* view, WebviewState& state) {
+  // First, so that its refusal of a dropped file's navigation is decided before the application's.
+  if (state.drag_drop) connect_drag_drop_handlers(view, state);
   connect_navigation_handlers(view, state);
   connect_script_message_handler(view, state);
-  if (state.drag_drop) connect_drag_drop_handlers(view, state);
   if (auto* service = state.runtime->service()) connect_service_webview(*service, view, state);
 }
 

@@ -150,12 +150,15 @@ int drop(Display* d, Window target, int x, int y, const std::string& uri) {
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rx, ry);
   send_xdnd(d, target, "XdndEnter", long(source), version << 24, long(uri_list), 0, 0);
   const std::string payload = uri + "\r\n";
+  // A hand moves a little over the target before letting go: the drop follows a few answered
+  // positions, not the first.
   bool accepted = false, dropped = false;
+  int statuses = 0;
   long last_position = 0;
   const long deadline = now_ms() + 20000;
   while (now_ms() < deadline) {
-    if (!dropped && now_ms() - last_position > 200) {
-      send_xdnd(d, target, "XdndPosition", long(source), 0, (long(rx) << 16) | ry, CurrentTime, long(copy));
+    if (!dropped && !accepted && now_ms() - last_position > 200) {
+      send_xdnd(d, target, "XdndPosition", long(source), 0, (long(rx + statuses) << 16) | ry, CurrentTime, long(copy));
       last_position = now_ms();
     }
     while (XPending(d)) {
@@ -179,7 +182,10 @@ int drop(Display* d, Window target, int x, int y, const std::string& uri) {
         XFlush(d);
       } else if (e.type == ClientMessage) {
         const std::string name = XGetAtomName(d, e.xclient.message_type);
-        if (name == "XdndStatus" && !dropped && (e.xclient.data.l[1] & 1)) accepted = true;
+        if (name == "XdndStatus" && !dropped && (e.xclient.data.l[1] & 1)) {
+          accepted = ++statuses >= 4;
+          last_position = 0;  // answered: the next position goes out at once
+        }
         if (name == "XdndFinished") return 0;
       }
     }
