@@ -6,6 +6,7 @@
 //   xclient urgent <title>           prints 1 if the window asks for attention (urgency hint), else 0
 //   xclient key <title> <keys>       focuses the window and types keys with XTest: "ctrl+plus", "alt+a"
 //   xclient click <title> <x> <y> <button>   clicks at a point of the window (logical pixels)
+//   xclient focus <title>            gives the window the keyboard focus
 //   xclient unfocus                  takes the keyboard focus from every window, as switching to another does
 //   xclient menu                     waits until a popup menu (a mapped override-redirect window) shows
 //   xclient drop <title> <x> <y> <uri>       drags a file onto that point and drops it (XDND, as a file
@@ -273,6 +274,10 @@ int main(int argc, char** argv) {
     XWMHints* hints = XGetWMHints(d, w);
     std::printf("%d\n", hints && (hints->flags & XUrgencyHint) ? 1 : 0);
     if (hints) XFree(hints);
+    return 0;
+  }
+  if (cmd == "focus") {
+    focus(d, w);
     return 0;
   }
   if (cmd == "key" && argc > 3) {
