@@ -90,6 +90,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     else ask(*state, request, features->config->origin, std::move(kinds));
     return TRUE;
   }
+  // WebKit asks only on a user gesture, even for the origin granted up front, and a request
+  // carries no origin of its own: it is judged by the page the view shows.
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && is_service_uri(*features, uri)) {
     webkit_permission_request_allow(request);
     return TRUE;

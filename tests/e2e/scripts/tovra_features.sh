@@ -152,6 +152,10 @@ x key Tovra Down && x key Tovra Return || fail "could not choose the first item"
 report spell; s=$r
 v=$(json "$s" "['value']")
 [ -n "$v" ] && [ "$v" != Helo ] || fail "the first menu item did not correct \"Helo\": $s"
+x menu gone || fail "the context menu stayed after its item was chosen"
+# Asked with a user gesture (that click), the service's own page gets "granted" back.
+report asked-gesture
+[ "$(json "$r" "['asked']")" = granted ] || fail "requestPermission on a click: $r"
 
 # Dropped files reach the page's drop listener; a drop the page does not take opens nothing.
 echo "dropped bytes" >dropped.txt

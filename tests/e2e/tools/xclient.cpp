@@ -8,7 +8,8 @@
 //   xclient click <title> <x> <y> <button>   clicks at a point of the window (logical pixels)
 //   xclient focus <title>            gives the window the keyboard focus
 //   xclient unfocus                  takes the keyboard focus from every window, as switching to another does
-//   xclient menu                     waits until a popup menu (a mapped override-redirect window) shows
+//   xclient menu [gone]              waits until a popup menu (a mapped override-redirect window)
+//                                    shows, or with "gone" until none does
 //   xclient drop <title> <x> <y> <uri>       drags a file onto that point and drops it (XDND, as a file
 //                                    manager does), serving <uri> as its text/uri-list
 #include <X11/Xatom.h>
@@ -233,10 +234,10 @@ int main(int argc, char** argv) {
         }
         if (children) XFree(children);
       }
-      if (shown) return 0;
+      if (shown == (title != "gone")) return 0;
       usleep(100000);
     }
-    std::fprintf(stderr, "xclient: no popup menu showed\n");
+    std::fprintf(stderr, "xclient: the popup menu %s\n", title == "gone" ? "stayed" : "never showed");
     return 1;
   }
   if (cmd == "count") {
