@@ -108,6 +108,26 @@ GDBusConnection* notification_bus(DesktopRuntime& runtime) {
   return features.bus;
 }
 
+void close_bubble(GDBusConnection* bus, guint32 id) {
+  g_dbus_connection_call(bus, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+// The page closing its notification (notification.close()) takes the bubble away too.
+void on_page_closed(WebKitNotification* notification, gpointer data) noexcept {
+  auto* runtime = static_cast<DesktopRuntime*>(data);
+  ServiceFeatures* features = runtime->service();
+  if (!features) return;
+  g_object_set_data(G_OBJECT(notification), "kestu-closed", GINT_TO_POINTER(1));
+  const guint32 id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(notification), "kestu-notification-id"));
+  auto it = features->notifications.find(id);
+  if (it == features->notifications.end()) return;  // not shown yet, or the service closed it first
+  // Dropping the entry first: the service's NotificationClosed then finds nothing to close.
+  auto entry = std::move(it->second);
+  features->notifications.erase(it);
+  close_bubble(features->bus, id);
+}
+
 struct PendingNotify {
   DesktopRuntime* runtime;
   ServiceFeatures::Shown shown;
@@ -125,7 +145,17 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) noexc
   guint32 id = 0;
   g_variant_get(reply, "(u)", &id);
   g_variant_unref(reply);
-  if (auto* features = pending->runtime->service()) features->notifications[id] = std::move(pending->shown);
+  auto* features = pending->runtime->service();
+  if (!features) return;
+  if (WebKitNotification* n = pending->shown.notification.get()) {
+    g_object_set_data(G_OBJECT(n), "kestu-notification-id", GUINT_TO_POINTER(id));
+    // Closed by the page before the service had answered.
+    if (g_object_get_data(G_OBJECT(n), "kestu-closed")) {
+      close_bubble(features->bus, id);
+      return;
+    }
+  }
+  features->notifications[id] = std::move(pending->shown);
 }
 
 gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) noexcept {
@@ -136,6 +166,7 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
     gtk_window_set_urgency_hint(window, TRUE);
   const char* title = webkit_notification_get_title(notification);
   const char* body = webkit_notification_get_body(notification);
+  g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), &runtime);
   send_notification(runtime, title ? title : "", body ? body : "", {{"default", "Open"}},
                     {GObjectPtr<WebKitNotification>::ref(notification), state->window_id, {}});
   return TRUE;

@@ -96,6 +96,9 @@ until_ok "no notification reached the notification service: $(cat bus.log)" grep
 line=$(grep ' summary=Ann ' bus.log)
 want="app=Tovra icon=com.quenfo.tovra summary=Ann body=hi actions=default image=32x32 entry=Tovra"
 [ "${line#notify * }" = "$want" ] || fail "the notification arrived as: $line"
+until_ok "the page's closed notification never reached the service: $(cat bus.log)" grep -q ' summary=Cy ' bus.log
+cy=$(grep ' summary=Cy ' bus.log | cut -d' ' -f2)
+until_ok "the notification the page closed stayed: $(cat bus.log)" grep -qx "close $cy" bus.log
 # In the background, the next notification asks for attention; activating it brings the
 # window back and runs the page's onclick.
 x focus Tovra || fail "could not focus the window"
