@@ -83,12 +83,12 @@ void focus(Display* d, Window w) {
 }
 
 // "ctrl+shift+plus": modifiers pressed in order, the key, then released in reverse.
-bool type_keys(Display* d, const std::string& spec) {
+bool type_keys(Display* d, const std::string& keys) {
   std::vector<KeyCode> codes;
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t end = spec.find('+', start + 1) == std::string::npos ? spec.size() : spec.find('+', start + 1);
-    std::string name = spec.substr(start, end - start);
+  while (start <= keys.size()) {
+    const std::size_t end = keys.find('+', start + 1) == std::string::npos ? keys.size() : keys.find('+', start + 1);
+    std::string name = keys.substr(start, end - start);
     if (name == "ctrl") name = "Control_L";
     else if (name == "alt") name = "Alt_L";
     else if (name == "shift") name = "Shift_L";
