@@ -14,6 +14,7 @@
 #include "runtime/cursor_position.hpp"
 #include "runtime/log.hpp"
 #include "runtime/pending_replies.hpp"
+#include "runtime/service_features.hpp"
 #include "runtime/web_context.hpp"
 #include "runtime/window_create.hpp"
 #include "util/overloaded.hpp"

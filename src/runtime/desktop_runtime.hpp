@@ -29,6 +29,8 @@ struct NativeWindowEvent {
 };
 
 class WebContextStore;
+struct ServiceFeatures;
+struct ServiceIntegration;
 
 
 class DesktopRuntime final : public RuntimeContext, public Runtime, public std::enable_shared_from_this<DesktopRuntime> {
@@ -47,6 +49,9 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   [[nodiscard]] WebContextStore& web_contexts() { return *web_contexts_; }
   [[nodiscard]] WindowsStore& windows() { return windows_; }
+  // The service integration's state; null when the application has none.
+  [[nodiscard]] ServiceFeatures* service() { return service_.get(); }
+  void enable_service(std::shared_ptr<const ServiceIntegration> config);
   [[nodiscard]] const std::string& application_name() const { return args_.application_name; }
   struct Version {
     unsigned major, minor, patch;
@@ -87,6 +92,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   GMainLoop* loop_ = nullptr;
   GSource* source_ = nullptr;
   std::unique_ptr<WebContextStore> web_contexts_;
+  std::unique_ptr<ServiceFeatures> service_;
 
   std::mutex queue_mutex_;
   std::deque<Message> queue_;

@@ -3,6 +3,7 @@
 #include "core/runtime/pending_webview.hpp"
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
+#include "runtime/service_features.hpp"
 #include "runtime/uri_scheme_glue.hpp"
 #include "runtime/web_context.hpp"
 #include "runtime/webview_handlers.hpp"
@@ -101,6 +102,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   auto acquired = runtime.web_contexts().acquire(
       key, pending->label, [&](WebKitWebContext* context, std::set<std::string>& registered, bool created, bool automation) {
         if (created) connect_context_signals(runtime, context, automation);
+        if (created && runtime.service()) connect_service_context(*runtime.service(), runtime, context);
         for (const auto& [scheme, handler] : pending->uri_scheme_protocols)
           if (registered.insert(scheme).second) register_custom_scheme(runtime, context, scheme);
       });

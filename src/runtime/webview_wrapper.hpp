@@ -43,6 +43,12 @@ struct WebviewState {
   // Paths of the drag in progress, delivered with enter and drop.
   std::vector<std::string> drag_paths;
   bool drag_entered = false;
+  // Whether the enter event went out (it waits for the paths), and whether a drop waits for them.
+  bool drag_reported = false;
+  bool drop_pending = false;
+  // After a drop, WebKit may try to load a dropped file the page did not take.
+  bool refuse_file_navigation = false;
+  PhysicalPosition<double> drop_position{};
   // Where the drag entered, in physical pixels; negative or beyond 16 bits on large or
   // multi-monitor layouts.
   PhysicalPosition<double> drag_enter_position{};

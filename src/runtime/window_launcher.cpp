@@ -48,6 +48,15 @@ void set_badge_count(const std::optional<std::int64_t>& count, const std::option
   emit_update(*desktop_filename, g_variant_builder_end(&builder));
 }
 
+void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, const std::string& desktop_filename) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&builder, "{sv}", "count", g_variant_new_int64(count.value_or(0)));
+  g_variant_builder_add(&builder, "{sv}", "count-visible", g_variant_new_boolean(count.has_value()));
+  g_variant_builder_add(&builder, "{sv}", "urgent", g_variant_new_boolean(urgent));
+  emit_update(desktop_filename, g_variant_builder_end(&builder));
+}
+
 void set_progress_bar(const ProgressBarState& state) {
   if (!state.desktop_filename) return;
   GVariantBuilder builder;

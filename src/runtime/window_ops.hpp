@@ -36,5 +36,7 @@ void set_background_color(GtkWindow* window, const std::optional<Color>& color);
 // Launcher entry over D-Bus (window_launcher.cpp).
 void set_badge_count(const std::optional<std::int64_t>& count, const std::optional<std::string>& desktop_filename);
 void set_progress_bar(const ProgressBarState& state);
+// Count and urgency in one launcher update, as a page's unread marker sets them.
+void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, const std::string& desktop_filename);
 
 }  // namespace kestu::runtime

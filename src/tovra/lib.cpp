@@ -14,6 +14,7 @@
 #include "tovra/instance.hpp"
 #include "tovra/resilience.hpp"
 #include "tovra/window_memory.hpp"
+#include "tovra/service.hpp"
 #include "util/log.hpp"
 #include "util/xdg.hpp"
 
@@ -52,7 +53,7 @@ void run() {
   static std::unique_ptr<Instance> held = std::move(*instance);
 
   auto builder = kestu::Builder::make_default();
-  builder.runtime(kestu::runtime::desktop_runtime());
+  builder.runtime(kestu::runtime::desktop_runtime(service_integration()));
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
 

@@ -3,13 +3,19 @@
 
 Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs every request
 (method and path) and every failed TLS handshake to --log, one per line, and writes the body
-of a POST to /report into --report.
+of a POST to /report into --report (to /report/<name>: into --report with ".<name>" added).
+GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
+"file <n>"; with &fail=1 the connection is reset before the promised length.
 """
 import argparse
 import functools
 import http.server
 import os
+import socket
 import ssl
+import struct
+import time
+import urllib.parse
 
 
 def main():
@@ -29,18 +35,45 @@ def main():
 
         def do_GET(self):
             self.note()
+            url = urllib.parse.urlsplit(self.path)
+            if url.path == "/download":
+                self.download(urllib.parse.parse_qs(url.query))
+                return
             super().do_GET()
+
+        def download(self, query):
+            name = query.get("name", ["download"])[0]
+            body = f"file {name}".encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            quoted = urllib.parse.quote(name, safe="")
+            self.send_header("Content-Disposition", f"attachment; filename*=UTF-8''{quoted}")
+            self.send_header("Content-Length", str(len(body) + (100000 if "fail" in query else 0)))
+            self.end_headers()
+            self.wfile.write(body)
+            if "fail" in query:
+                # A reset, not an orderly end: the client cannot take the body for complete.
+                self.wfile.flush()
+                time.sleep(1)  # the client has begun the download by now
+                self.close_connection = True
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
 
         def do_POST(self):
             self.note()
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length)
-            if self.path == "/report" and args.report:
+            if (self.path == "/report" or self.path.startswith("/report/")) and args.report:
+                target = args.report
+                if self.path.startswith("/report/"):
+                    target += "." + os.path.basename(self.path)
                 # Written whole under another name first, so a reader never sees half of it.
-                with open(args.report + ".part", "wb") as out:
+                with open(target + ".part", "wb") as out:
                     out.write(body)
-                os.replace(args.report + ".part", args.report)
+                os.replace(target + ".part", target)
             self.send_response(204)
+            # Pages of another loopback origin report here too.
+            self.send_header("Access-Control-Allow-Origin", "*")
             self.end_headers()
 
         def log_message(self, *_):
@@ -63,6 +96,8 @@ def main():
 
     Server.allow_reuse_address = True
     server = Server(("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))
+    # The port is ours from here on; a test waits for this line.
+    print("listening", flush=True)
     server.serve_forever()
 
 

@@ -3,19 +3,29 @@
 //   xclient wait <title> [seconds]   prints "<id> <width>x<height>" once the window is mapped
 //   xclient close <title>            sends WM_DELETE_WINDOW to it
 //   xclient count <title>            prints how many mapped top-level windows carry the title
+//   xclient urgent <title>           prints 1 if the window asks for attention (urgency hint), else 0
 //   xclient class <title> [seconds]  prints its WM_CLASS: "<instance> <class>"
 //   xclient keys <title> <key>...    focuses it and types each key through XTest, as a keyboard
-//                                    would: "ctrl+plus", "ctrl+minus", "ctrl+0", "a" (keysym names)
-//   xclient unfocus <title>          gives the input focus to the root window instead
+//                                    would: "ctrl+plus", "ctrl+minus", "alt+a", "a" (keysym names)
+//                                    ("key" is the same command)
+//   xclient click <title> <x> <y> <button>   clicks at a point of the window (logical pixels)
+//   xclient focus <title>            gives the window the keyboard focus
+//   xclient unfocus                  takes the keyboard focus from every window, as switching to another does
 //   xclient focused <title> [seconds] waits until the input focus is in the window
 //   xclient geometry <title>         prints "<x> <y> <width> <height>" in root coordinates
 //   xclient place <title> x y w h    moves and resizes it the way a window manager's drag does
+//   xclient menu [gone]              waits until a popup menu (a mapped override-redirect window)
+//                                    shows, or with "gone" until none does
+//   xclient drop <title> <x> <y> <uri>       drags a file onto that point and drops it (XDND, as a file
+//                                    manager does), serving <uri> as its text/uri-list
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +82,12 @@ int ignore_vanished_windows(Display*, XErrorEvent* error) {
   std::exit(2);
 }
 
+void focus(Display* d, Window w) {
+  XRaiseWindow(d, w);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+}
+
 // One key with its modifiers pressed and released in order; a keysym on the shifted level of
 // its key (plus) is typed with shift, as a person would type it.
 bool type_key(Display* d, const std::string& combo) {
@@ -82,6 +98,7 @@ bool type_key(Display* d, const std::string& combo) {
     rest = rest.substr(plus + 1);
     if (mod == "ctrl") modifiers.push_back(XKeysymToKeycode(d, XK_Control_L));
     else if (mod == "shift") modifiers.push_back(XKeysymToKeycode(d, XK_Shift_L));
+    else if (mod == "alt") modifiers.push_back(XKeysymToKeycode(d, XK_Alt_L));
     else return false;
   }
   const KeySym sym = XStringToKeysym(rest.c_str());
@@ -101,11 +118,105 @@ bool type_key(Display* d, const std::string& combo) {
   return true;
 }
 
+void root_point(Display* d, Window w, int x, int y, int& rx, int& ry) {
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+}
+
+long now_ms() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return tv.tv_sec * 1000L + tv.tv_usec / 1000;
+}
+
+void send_xdnd(Display* d, Window target, const char* type, long l0, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = l0, e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3,
+  e.xclient.data.l[4] = l4;
+  XSendEvent(d, target, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// The source side of XDND: enter, position until the target answers, drop, and serve the
+// selection until the target reports the drop finished.
+int drop(Display* d, Window target, int x, int y, const std::string& uri) {
+  Atom aware = XInternAtom(d, "XdndAware", False), uri_list = XInternAtom(d, "text/uri-list", False);
+  Atom selection = XInternAtom(d, "XdndSelection", False), copy = XInternAtom(d, "XdndActionCopy", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, target, aware, 0, 1, False, XA_ATOM, &type, &format, &n, &after, &data) != Success || !n) {
+    std::fprintf(stderr, "xclient: the window takes no drops\n");
+    return 1;
+  }
+  const long version = std::min<long>(5, static_cast<long>(*reinterpret_cast<Atom*>(data)));
+  XFree(data);
+  const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, selection, source, CurrentTime);
+  int rx = 0, ry = 0;
+  root_point(d, target, x, y, rx, ry);
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rx, ry);
+  send_xdnd(d, target, "XdndEnter", long(source), version << 24, long(uri_list), 0, 0);
+  const std::string payload = uri + "\r\n";
+  // A hand moves a little over the target before letting go: the drop follows a few answered
+  // positions, not the first.
+  bool accepted = false, dropped = false;
+  int statuses = 0;
+  long last_position = 0;
+  const long deadline = now_ms() + 20000;
+  while (now_ms() < deadline) {
+    if (!dropped && !accepted && now_ms() - last_position > 200) {
+      send_xdnd(d, target, "XdndPosition", long(source), 0, (long(rx + statuses) << 16) | ry, CurrentTime, long(copy));
+      last_position = now_ms();
+    }
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) {
+        XSelectionRequestEvent& r = e.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        reply.xselection.property = None;
+        if (r.target == uri_list) {
+          XChangeProperty(d, r.requestor, r.property, uri_list, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(payload.data()), int(payload.size()));
+          reply.xselection.property = r.property;
+        }
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      } else if (e.type == ClientMessage) {
+        const std::string name = XGetAtomName(d, e.xclient.message_type);
+        if (name == "XdndStatus" && !dropped && (e.xclient.data.l[1] & 1)) {
+          accepted = ++statuses >= 4;
+          last_position = 0;  // answered: the next position goes out at once
+        }
+        if (name == "XdndFinished") return 0;
+      }
+    }
+    if (accepted && !dropped) {
+      send_xdnd(d, target, "XdndDrop", long(source), 0, CurrentTime, 0, 0);
+      dropped = true;
+    }
+    usleep(10000);
+  }
+  std::fprintf(stderr, "xclient: the drop was %s\n", accepted ? "never finished" : "never accepted");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class|unfocus|focused|geometry <title> [seconds] | keys <title> <key>... | place <title> x y w h\n");
+  if (argc < 3 && !(argc == 2 && (std::strcmp(argv[1], "menu") == 0 || std::strcmp(argv[1], "unfocus") == 0))) {
+    std::fprintf(stderr, "usage: xclient wait|close|count|class|urgent|focused|geometry|place|keys|click|drop <title> ... | menu | unfocus\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -114,12 +225,37 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(ignore_vanished_windows);
-  const std::string cmd = argv[1], title = argv[2];
+  const std::string cmd = argv[1], title = argc > 2 ? argv[2] : "";
+  if (cmd == "unfocus") {
+    XSetInputFocus(d, None, RevertToNone, CurrentTime);
+    XSync(d, False);
+    return 0;
+  }
+  if (cmd == "menu") {
+    for (int i = 0; i < 300; ++i) {
+      Window root_return, parent;
+      Window* children = nullptr;
+      unsigned int n = 0;
+      bool shown = false;
+      if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) {
+        for (unsigned int k = 0; k < n && !shown; ++k) {
+          XWindowAttributes attrs{};
+          shown = XGetWindowAttributes(d, children[k], &attrs) && attrs.map_state == IsViewable &&
+                  attrs.override_redirect && attrs.width > 20 && attrs.height > 20;
+        }
+        if (children) XFree(children);
+      }
+      if (shown == (title != "gone")) return 0;
+      usleep(100000);
+    }
+    std::fprintf(stderr, "xclient: the popup menu %s\n", title == "gone" ? "stayed" : "never showed");
+    return 1;
+  }
   if (cmd == "count") {
     std::printf("%zu\n", find(d, title).size());
     return 0;
   }
-  const int seconds = argc > 3 && cmd != "keys" && cmd != "place" ? std::atoi(argv[3]) : 30;
+  const int seconds = argc > 3 && (cmd == "wait" || cmd == "close" || cmd == "class" || cmd == "focused") ? std::atoi(argv[3]) : 30;
   std::vector<Window> windows;
   for (int i = 0; i < seconds * 10 && (windows = find(d, title)).empty(); ++i) usleep(100000);
   if (windows.empty()) {
@@ -143,11 +279,6 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : "");
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
-    return 0;
-  }
-  if (cmd == "unfocus") {
-    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-    XSync(d, False);
     return 0;
   }
   if (cmd == "focused") {
@@ -198,7 +329,17 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
-  if (cmd == "keys") {
+  if (cmd == "urgent") {
+    XWMHints* hints = XGetWMHints(d, w);
+    std::printf("%d\n", hints && (hints->flags & XUrgencyHint) ? 1 : 0);
+    if (hints) XFree(hints);
+    return 0;
+  }
+  if (cmd == "focus") {
+    focus(d, w);
+    return 0;
+  }
+  if ((cmd == "keys" || cmd == "key") && argc > 3) {
     for (int i = 3; i < argc; ++i) {
       // Per key: other programs on the display may take the focus in between.
       XSetInputFocus(d, w, RevertToParent, CurrentTime);
@@ -211,6 +352,18 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
+  if (cmd == "click" && argc > 5) {
+    focus(d, w);
+    int rx = 0, ry = 0;
+    root_point(d, w, std::atoi(argv[3]), std::atoi(argv[4]), rx, ry);
+    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+    const unsigned button = unsigned(std::atoi(argv[5]));
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    XSync(d, False);
+    return 0;
+  }
+  if (cmd == "drop" && argc > 5) return drop(d, w, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   std::fprintf(stderr, "xclient: unknown command %s\n", cmd.c_str());
   return 2;
 }

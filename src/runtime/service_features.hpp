@@ -1,0 +1,65 @@
+#pragma once
+// The runtime's side of the service integration: its state on the main thread and the web
+// view and web context hooks, one file per feature.
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/service/permission_memory.hpp"
+#include "runtime/gobject_ptr.hpp"
+#include "runtime/service_integration.hpp"
+#include "runtime/webview_wrapper.hpp"
+
+namespace kestu::runtime {
+
+class DesktopRuntime;
+
+// Main thread only.
+struct ServiceFeatures {
+  explicit ServiceFeatures(std::shared_ptr<const ServiceIntegration> config);
+  ServiceFeatures(const ServiceFeatures&) = delete;
+  ServiceFeatures& operator=(const ServiceFeatures&) = delete;
+  ~ServiceFeatures();
+
+  std::shared_ptr<const ServiceIntegration> config;
+  service::PermissionMemory permissions;
+  double zoom = 1.0;
+
+  // Desktop notifications shown for pages, by the id the notification service gave them.
+  struct Shown {
+    GObjectPtr<WebKitNotification> notification;  // empty for the client's own (downloads)
+    WindowId window = 0;
+    std::string file;  // the finished download the notification is about
+  };
+  std::map<std::uint32_t, Shown> notifications;
+  GDBusConnection* bus = nullptr;  // owned
+  guint action_subscription = 0, closed_subscription = 0;
+  // Whether the last title of the service page asked for the launcher's badge or urgency.
+  bool badge_shown = false;
+};
+
+// Whether `uri` belongs to the service's origin.
+[[nodiscard]] bool is_service_uri(const ServiceFeatures& features, const char* uri);
+
+// Hooks, connected once per web view / web context when the runtime has the integration.
+void connect_service_webview(ServiceFeatures& features, WebKitWebView* view, WebviewState& state);
+void connect_service_context(ServiceFeatures& features, DesktopRuntime& runtime, WebKitWebContext* context);
+
+// One file each.
+void connect_notifications(ServiceFeatures& features, WebKitWebView* view, WebviewState& state);
+void init_notification_permissions(ServiceFeatures& features, WebKitWebContext* context);
+void connect_title_badge(WebKitWebView* view, WebviewState& state);
+void connect_zoom_keys(WebKitWebView* view, WebviewState& state);
+void connect_permission_requests(WebKitWebView* view, WebviewState& state);
+void connect_downloads(DesktopRuntime& runtime, WebKitWebContext* context);
+void enable_spell_checking(WebKitWebContext* context);
+
+// Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
+// recorded once the service has answered with its id.
+void send_notification(DesktopRuntime& runtime, const std::string& summary, const std::string& body,
+                       std::vector<std::pair<std::string, std::string>> actions, ServiceFeatures::Shown shown);
+
+}  // namespace kestu::runtime

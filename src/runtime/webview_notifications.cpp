@@ -1,0 +1,227 @@
+// Web notifications of the service page, shown by the desktop's notification service over
+// the session bus, so that they carry the application's own name and icon and a click can
+// bring the window back.
+#include <fmt/format.h>
+
+#include "runtime/desktop_runtime.hpp"
+#include "runtime/log.hpp"
+#include "runtime/service_features.hpp"
+#include "util/task/boundary.hpp"
+
+namespace kestu::runtime {
+
+namespace {
+
+constexpr const char* kName = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+GtkWindow* native_window(DesktopRuntime& runtime, WindowId id) {
+  auto it = runtime.windows().find(id);
+  return it == runtime.windows().end() ? nullptr : it->second->inner.get();
+}
+
+// The window's icon as the "image-data" hint: width, height, rowstride, alpha, bits per
+// sample, channels, pixels.
+GVariant* image_data(GdkPixbuf* pixbuf) {
+  const gsize size = gsize(gdk_pixbuf_get_rowstride(pixbuf)) * gsize(gdk_pixbuf_get_height(pixbuf) - 1) +
+                     gsize(gdk_pixbuf_get_width(pixbuf)) * gsize(gdk_pixbuf_get_n_channels(pixbuf));
+  GVariant* pixels = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, gdk_pixbuf_read_pixels(pixbuf), size, 1);
+  return g_variant_new("(iiibii@ay)", gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+                       gdk_pixbuf_get_rowstride(pixbuf), gdk_pixbuf_get_has_alpha(pixbuf),
+                       gdk_pixbuf_get_bits_per_sample(pixbuf), gdk_pixbuf_get_n_channels(pixbuf), pixels);
+}
+
+void open_with_default(const std::string& uri) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    log_error(fmt::format("cannot open {}: {}", uri, error ? error->message : "unknown error"));
+    g_clear_error(&error);
+  }
+}
+
+void run_file_action(const ServiceFeatures& features, const std::string& action, const std::string& file) {
+  const auto& hook = action == "open" ? features.config->open_file : features.config->reveal_file;
+  if (hook) {
+    (void)util::guarded("download action", [&] { hook(file); });
+    return;
+  }
+  const std::string target = action == "open" ? file : std::filesystem::path(file).parent_path().string();
+  if (gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr)) {
+    open_with_default(uri);
+    g_free(uri);
+  }
+}
+
+void on_action_invoked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       gpointer data) noexcept {
+  auto* runtime = static_cast<DesktopRuntime*>(data);
+  ServiceFeatures* features = runtime->service();
+  guint32 id = 0;
+  const gchar* action = nullptr;
+  g_variant_get(parameters, "(u&s)", &id, &action);
+  auto it = features->notifications.find(id);
+  if (it == features->notifications.end()) return;
+  const ServiceFeatures::Shown shown = it->second;
+  if (!shown.file.empty()) {
+    if (std::string_view(action) == "open" || std::string_view(action) == "show") run_file_action(*features, action, shown.file);
+    return;
+  }
+  if (GtkWindow* window = native_window(*runtime, shown.window)) {
+    gtk_window_set_urgency_hint(window, FALSE);
+    gtk_window_present_with_time(window, GDK_CURRENT_TIME);
+  }
+  // The page's onclick runs; the service closes the bubble itself.
+  if (shown.notification) webkit_notification_clicked(shown.notification.get());
+}
+
+void on_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer data) noexcept {
+  auto* runtime = static_cast<DesktopRuntime*>(data);
+  guint32 id = 0, reason = 0;
+  g_variant_get(parameters, "(uu)", &id, &reason);
+  auto& shown = runtime->service()->notifications;
+  auto it = shown.find(id);
+  if (it == shown.end()) return;
+  // Keep the WebKit object alive until after the page has been told.
+  auto entry = std::move(it->second);
+  shown.erase(it);
+  if (entry.notification) webkit_notification_close(entry.notification.get());
+}
+
+GDBusConnection* notification_bus(DesktopRuntime& runtime) {
+  ServiceFeatures& features = *runtime.service();
+  if (features.bus) return features.bus;
+  GError* error = nullptr;
+  // Subscriptions are made once, the first time a notification is shown.
+  features.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!features.bus) {
+    log_error(fmt::format("no session bus for notifications: {}", error ? error->message : "unknown error"));
+    g_clear_error(&error);
+    return nullptr;
+  }
+  features.action_subscription = g_dbus_connection_signal_subscribe(features.bus, nullptr, kName, "ActionInvoked", kPath,
+                                                                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_action_invoked,
+                                                                    &runtime, nullptr);
+  features.closed_subscription = g_dbus_connection_signal_subscribe(features.bus, nullptr, kName, "NotificationClosed",
+                                                                    kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed,
+                                                                    &runtime, nullptr);
+  return features.bus;
+}
+
+void close_bubble(GDBusConnection* bus, guint32 id) {
+  g_dbus_connection_call(bus, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+// The page closing its notification (notification.close()) takes the bubble away too.
+void on_page_closed(WebKitNotification* notification, gpointer data) noexcept {
+  auto* runtime = static_cast<DesktopRuntime*>(data);
+  ServiceFeatures* features = runtime->service();
+  if (!features) return;
+  g_object_set_data(G_OBJECT(notification), "kestu-closed", GINT_TO_POINTER(1));
+  const guint32 id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(notification), "kestu-notification-id"));
+  auto it = features->notifications.find(id);
+  if (it == features->notifications.end()) return;  // not shown yet, or the service closed it first
+  // Dropping the entry first: the service's NotificationClosed then finds nothing to close.
+  auto entry = std::move(it->second);
+  features->notifications.erase(it);
+  close_bubble(features->bus, id);
+}
+
+struct PendingNotify {
+  DesktopRuntime* runtime;
+  ServiceFeatures::Shown shown;
+};
+
+void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<PendingNotify> pending(static_cast<PendingNotify*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (!reply) {
+    log_error(fmt::format("the notification service refused a notification: {}", error ? error->message : "unknown"));
+    g_clear_error(&error);
+    return;
+  }
+  guint32 id = 0;
+  g_variant_get(reply, "(u)", &id);
+  g_variant_unref(reply);
+  auto* features = pending->runtime->service();
+  if (!features) return;
+  if (WebKitNotification* n = pending->shown.notification.get()) {
+    g_object_set_data(G_OBJECT(n), "kestu-notification-id", GUINT_TO_POINTER(id));
+    // Closed by the page before the service had answered.
+    if (g_object_get_data(G_OBJECT(n), "kestu-closed")) {
+      close_bubble(features->bus, id);
+      return;
+    }
+  }
+  features->notifications[id] = std::move(pending->shown);
+}
+
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) noexcept {
+  auto* state = static_cast<WebviewState*>(data);
+  DesktopRuntime& runtime = *state->runtime;
+  // A window in the background asks for attention as well.
+  if (GtkWindow* window = native_window(runtime, state->window_id); window && !gtk_window_is_active(window))
+    gtk_window_set_urgency_hint(window, TRUE);
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), &runtime);
+  send_notification(runtime, title ? title : "", body ? body : "", {{"default", "Open"}},
+                    {GObjectPtr<WebKitNotification>::ref(notification), state->window_id, {}});
+  return TRUE;
+}
+
+gboolean on_window_focus(GtkWidget* widget, GdkEventFocus*, gpointer) noexcept {
+  gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+  return FALSE;
+}
+
+}  // namespace
+
+void send_notification(DesktopRuntime& runtime, const std::string& summary, const std::string& body,
+                       std::vector<std::pair<std::string, std::string>> actions, ServiceFeatures::Shown shown) {
+  GDBusConnection* bus = notification_bus(runtime);
+  if (!bus) return;
+  const ServiceIntegration& config = *runtime.service()->config;
+  GVariantBuilder action_list;
+  g_variant_builder_init(&action_list, G_VARIANT_TYPE("as"));
+  for (const auto& [key, label] : actions) {
+    g_variant_builder_add(&action_list, "s", key.c_str());
+    g_variant_builder_add(&action_list, "s", label.c_str());
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  std::string entry = config.desktop_entry;
+  if (entry.ends_with(".desktop")) entry.resize(entry.size() - 8);
+  if (!entry.empty()) g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(entry.c_str()));
+  GtkWindow* window = native_window(runtime, shown.window);
+  if (!window && !runtime.windows().empty()) window = runtime.windows().begin()->second->inner.get();
+  if (GdkPixbuf* icon = window ? gtk_window_get_icon(window) : nullptr)
+    g_variant_builder_add(&hints, "{sv}", "image-data", image_data(icon));
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", config.application_name.c_str(), 0u, config.icon_name.c_str(),
+                                       summary.c_str(), body.c_str(), &action_list, &hints, -1);
+  g_dbus_connection_call(bus, kName, kPath, kName, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, new PendingNotify{&runtime, std::move(shown)});
+}
+
+void init_notification_permissions(ServiceFeatures& features, WebKitWebContext* context) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(features.config->origin.c_str());
+  GList* allowed = g_list_append(nullptr, origin);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(origin);
+}
+
+void connect_notifications(ServiceFeatures&, WebKitWebView* view, WebviewState& state) {
+  g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), &state);
+  if (GtkWindow* window = native_window(*state.runtime, state.window_id)) {
+    // Once per window, however many web views it holds.
+    if (!g_object_get_data(G_OBJECT(window), "kestu-urgency-reset")) {
+      g_object_set_data(G_OBJECT(window), "kestu-urgency-reset", GINT_TO_POINTER(1));
+      g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus), nullptr);
+    }
+  }
+}
+
+}  // namespace kestu::runtime

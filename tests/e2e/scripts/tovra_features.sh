@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# What a person chatting in the real client gets from the desktop, against the loopback https
+# chat service (pages/features): notifications through a notification service of the test's
+# own on the private session bus, the unread badge and download progress on the launcher
+# entry, downloads into the Download directory of the test's HOME, native zoom remembered
+# across starts, spelling suggestions, dropped files, and the microphone asked about once.
+set -u
+fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LANGUAGE=en_US KESTU_LOG=info
+unset XDG_DOWNLOAD_DIR
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Downloads"
+echo 'XDG_DOWNLOAD_DIR="$HOME/Downloads"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+downloads=$HOME/Downloads
+port=$KESTU_E2E_SERVICE_PORT
+origin=https://127.0.0.1:$port
+x() { "$KESTU_E2E_XCLIENT" "$@"; }
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+cd "$work" || fail "no work directory"
+
+# waits until a command succeeds (60 s at most)
+until_ok() {
+  local what=$1; shift
+  for _ in $(seq 1 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what"
+}
+# the JSON the page reported under a name, once it is there, into $r
+report() { until_ok "the page never reported \"$1\"" test -f "report.json.$1"; r=$(cat "report.json.$1"); }
+json() { python3 -c "import json,sys; print(json.loads(sys.argv[1])$2)" "$1"; }
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Kestu e2e CA" -keyout ca.key -out ca.pem \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" 2>/dev/null ||
+  fail "could not make the CA"
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout key.pem -out req.pem 2>/dev/null ||
+  fail "could not make the certificate request"
+printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >ext.cnf
+openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile ext.cnf -out cert.pem \
+  2>/dev/null || fail "could not sign the certificate"
+
+mkdir site && cp "$KESTU_E2E_DIR"/pages/features/* site/
+phase() { echo "{\"name\": \"$1\"}" >site/phase.json; }
+# The port is fixed at build time, and other test runs on this machine may hold it for a while.
+serve() {
+  python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir site --port "$port" \
+    --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
+  server=$!
+  for _ in $(seq 1 100); do
+    grep -q '^listening' server.log && return 0
+    kill -0 $server 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+for _ in $(seq 1 120); do serve && break; kill $server 2>/dev/null; sleep 1; done
+kill -0 $server 2>/dev/null || fail "the test service did not start: $(cat server.log)"
+pids+=($server)
+
+"$KESTU_E2E_NOTIFY_STUB" bus.log >stub.log 2>&1 &
+pids+=($!)
+until_ok "the notification stand-in did not start: $(cat stub.log)" grep -q '^ready' bus.log
+
+client=
+start_client() {
+  rm -f report.json.*
+  KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD="$KESTU_E2E_TLS_TRUST:$KESTU_E2E_MEDIA_SHIM" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$TOVRA_RELEASE_LOOPBACK" >>client.log 2>&1 &
+  client=$!
+  pids+=($client)
+  until_ok "the window never showed: $(tail -5 client.log)" x wait Tovra 1
+}
+stop_client() {
+  x close Tovra || fail "could not send the close request"
+  for _ in $(seq 1 600); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$client" 2>/dev/null && fail "still running 60 s after the close request"
+  wait "$client"; local status=$?
+  [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+}
+
+# ---- first start
+phase first
+start_client
+report layout; layout=$r
+
+# Notifications: granted to the service without a question, shown by the desktop's service
+# with the application's name and icon; a frame of another origin is denied.
+report notification; n=$r
+[ "$(json "$n" "['before']")" = granted ] ||
+  fail "the service page's notification permission: $n"
+report frame; f=$r
+[ "$(json "$f" "['before'],json.loads(sys.argv[1])['asked']")" = "default denied" ] || fail "the frame of another origin was not denied: $f"
+until_ok "no notification reached the notification service: $(cat bus.log)" grep -q ' summary=Ann ' bus.log
+line=$(grep ' summary=Ann ' bus.log)
+want="app=Tovra icon=com.quenfo.tovra summary=Ann body=hi actions=default image=32x32 entry=Tovra"
+[ "${line#notify * }" = "$want" ] || fail "the notification arrived as: $line"
+until_ok "the page's closed notification never reached the service: $(cat bus.log)" grep -q ' summary=Cy ' bus.log
+cy=$(grep ' summary=Cy ' bus.log | cut -d' ' -f2)
+until_ok "the notification the page closed stayed: $(cat bus.log)" grep -qx "close $cy" bus.log
+# In the background, the next notification asks for attention; activating it brings the
+# window back and runs the page's onclick.
+x focus Tovra || fail "could not focus the window"
+report focus-true
+x unfocus || fail "could not take the focus away"
+until_ok "no notification once the window was in the background: $(cat bus.log)" grep -q ' summary=Bob ' bus.log
+id=$(grep ' summary=Bob ' bus.log | cut -d' ' -f2)
+[ "$(x urgent Tovra)" = 1 ] || fail "a notification for an unfocused window set no urgency hint"
+gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+  --method org.kestu.Test.Invoke "$id" default >/dev/null || fail "could not activate the notification"
+report clicked; c=$r
+[ "$(x urgent Tovra)" = 0 ] || fail "the activated notification left the urgency hint set"
+[ "$(json "$c" "['focused']")" = True ] || fail "the page's onclick ran without the window focused: $c"
+
+# Unread badge from the title, in order: count 3, urgent without a count, cleared.
+badge() { grep '^launcher application://Tovra.desktop' bus.log | grep -v 'progress-visible=[01]' | grep -v 'progress=0' ; }
+until_ok "the launcher saw no cleared badge: $(cat bus.log)" sh -c "grep -q 'count=0 visible=0 urgent=0' bus.log"
+got=$(badge | sed 's/^launcher [^ ]* //' | head -3 | cut -d' ' -f1-3 | tr '\n' '|')
+[ "$got" = "count=3 visible=1 urgent=0|count=0 visible=0 urgent=1|count=0 visible=0 urgent=0|" ] ||
+  fail "the launcher badge went: $got"
+[ "$(x count Tovra)" = 1 ] || fail "the window's title did not stay \"Tovra\""
+
+# Downloads: inside the Download directory under safe, unique names; the broken one leaves nothing.
+report downloads
+expect_file() {
+  until_ok "no download \"$1\" in $downloads: $(ls -A "$downloads")" test -f "$downloads/$1"
+  [ "$(cat "$downloads/$1")" = "file $2" ] || fail "\"$1\" holds: $(cat "$downloads/$1")"
+}
+expect_file report.pdf report.pdf
+expect_file "report (1).pdf" report.pdf
+expect_file bashrc .bashrc
+until_ok "two downloads named x: $(ls -A "$downloads")" test -f "$downloads/x (1)"
+got=$(for f in x "x (1)"; do cat "$downloads/$f"; echo; done | sort | tr '\n' '|')
+[ "$got" = "file ../../x|file /etc/x|" ] || fail "the hostile names hold: $got"
+until_ok "the failed download was never reported" grep -q "download of broken.bin failed" client.log
+until_ok "download notifications: $(grep Download bus.log)" sh -c "[ \$(grep -c 'summary=Download complete' bus.log) -ge 5 ]"
+[ -z "$(ls -A "$downloads" | grep -v -x -e report.pdf -e 'report (1).pdf' -e bashrc -e x -e 'x (1)')" ] ||
+  fail "the Download directory holds more: $(ls -A "$downloads")"
+ls -A "$HOME" "$work" | grep -q -x -e x -e .bashrc && fail "a download escaped the Download directory"
+grep 'summary=Download complete' bus.log | grep -q 'actions=open,show' || fail "no open / show actions: $(cat bus.log)"
+grep -q 'progress-visible=1' bus.log || fail "downloads showed no progress on the launcher"
+
+# Zoom: Ctrl+plus zooms natively (the page sees a narrower viewport in CSS pixels).
+report start-first; w0=$(json "$r" "['width']")
+x key Tovra ctrl+equal || fail "could not press Ctrl+plus"
+report resize; w1=$(json "$r" "['width']")
+python3 -c "import sys; sys.exit(0 if abs($w0 / $w1 - 1.1) < 0.02 else 1)" || fail "Ctrl+plus zoomed from $w0 to $w1"
+
+# Spelling: the misspelt word's context menu starts with a suggestion, and choosing it corrects it.
+read -r sx sy < <(json "$layout" "['spell'][0],json.loads(sys.argv[1])['spell'][1]" | tr -d ',')
+x click Tovra "$sx" "$sy" 3 || fail "could not right-click the text field"
+x menu || fail "no context menu for the misspelt word"
+x key Tovra Down && x key Tovra Return || fail "could not choose the first item"
+report spell; s=$r
+v=$(json "$s" "['value']")
+[ -n "$v" ] && [ "$v" != Helo ] || fail "the first menu item did not correct \"Helo\": $s"
+x menu gone || fail "the context menu stayed after its item was chosen"
+# Asked with a user gesture (that click), the service's own page gets "granted" back.
+report asked-gesture
+[ "$(json "$r" "['asked']")" = granted ] || fail "requestPermission on a click: $r"
+
+# Dropped files reach the page's drop listener; a drop the page does not take opens nothing.
+echo "dropped bytes" >dropped.txt
+read -r dx dy < <(json "$layout" "['drop'][0],json.loads(sys.argv[1])['drop'][1]" | tr -d ',')
+x drop Tovra "$dx" "$dy" "file://$work/dropped.txt" || fail "the drop did not finish"
+report drop; d=$r
+# WebKitGTK hands a remote page the dropped file's list only in some set-ups (not under this
+# test's display and drag source), so the file's name and bytes are printed, not judged; what
+# is judged is that the drop reached the page as a drop of files, on the chat page.
+[ "$(json "$d" "['url'],'text/uri-list' in json.loads(sys.argv[1])['types']")" = "https://127.0.0.1:$port/chat.html True" ] ||
+  fail "the page's drop listener got: $d"
+echo "dropped file as the page saw it: $d"
+x drop Tovra 1000 700 "file://$work/dropped.txt" || fail "the second drop did not finish"
+rm -f report.json.resize
+x key Tovra ctrl+equal || fail "could not press Ctrl+plus again"
+report resize; w2=$(json "$r" "['width']")
+[ "$w2" -lt "$w1" ] || fail "the chat page was gone after a drop it did not take"
+stop_client
+
+# ---- second start: the zoom level is remembered; the microphone is asked about once
+phase media
+start_client
+report start-media; w3=$(json "$r" "['width']")
+[ "$w3" = "$w2" ] || fail "the zoom level was not remembered: width $w3, was $w2"
+until_ok "getUserMedia showed no question" x wait "Permission request" 1
+x key "Permission request" alt+a || fail "could not answer the question"
+report media; m=$r
+[ "$(json "$m" "['result']")" = granted ] || fail "the allowed microphone: $m"
+grep -qx "allow microphone $origin" "$XDG_DATA_HOME/com.quenfo.tovra/site-permissions" ||
+  fail "the answer was not kept: $(cat "$XDG_DATA_HOME/com.quenfo.tovra/site-permissions")"
+stop_client
+
+# ---- third start: no question again; another origin is denied without one
+phase again
+start_client
+report media-again; m=$r
+[ "$(json "$m" "['result']")" = granted ] || fail "the remembered microphone: $m"
+report other-media; o=$r
+[ "$(json "$o" "['result']")" = NotAllowedError ] || fail "another origin's microphone: $o"
+[ "$(x count "Permission request")" = 0 ] || fail "a question was shown although the answer was known"
+stop_client
+
+"$TOVRA_RELEASE_LOOPBACK" --reset-permissions >reset.log 2>&1 || fail "--reset-permissions failed: $(cat reset.log)"
+[ -e "$XDG_DATA_HOME/com.quenfo.tovra/site-permissions" ] && fail "--reset-permissions kept the answers"
+cleanup
+rm -rf "$work"
+echo PASS

@@ -1,0 +1,158 @@
+// What the client decides by itself for its chat service: the unread badge read from a
+// title, download file names, the remembered answers about media devices, zoom steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/service/download_name.hpp"
+#include "core/service/permission_memory.hpp"
+#include "core/service/title_badge.hpp"
+#include "core/service/zoom_steps.hpp"
+
+namespace {
+
+using kestu::service::TitleBadge;
+namespace fs = std::filesystem;
+
+TEST(TitleBadge, ReadsTheUnreadMarker) {
+  const struct {
+    const char* title;
+    TitleBadge want;
+  } cases[] = {
+      {"(3) Tovra", {TitleBadge::Kind::Count, 3}},
+      {"  (12) Tovra", {TitleBadge::Kind::Count, 12}},
+      {"(99+) Tovra", {TitleBadge::Kind::Count, 99}},
+      {"(0) Tovra", {}},
+      {"(99999999999999999999) Tovra", {TitleBadge::Kind::Count, 1'000'000}},
+      {"* Tovra", {TitleBadge::Kind::Urgent, 0}},
+      {"\u2022 Tovra", {TitleBadge::Kind::Urgent, 0}},
+      {"Tovra", {}},
+      {"", {}},
+      {"() Tovra", {}},
+      {"(3 Tovra", {}},
+      {"(a) Tovra", {}},
+      {"Tovra (3)", {}},
+      {"*Tovra", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kestu::service::title_badge(c.title), c.want) << c.title;
+}
+
+TEST(DownloadName, StaysInsideTheDirectoryAndVisible) {
+  const struct {
+    const char* suggested;
+    const char* want;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"../../x", "x"},
+      {"/etc/x", "x"},
+      {".bashrc", "bashrc"},
+      {"..", "download"},
+      {"", "download"},
+      {"dir/", "download"},
+      {"a\\..\\b.txt", "b.txt"},
+      {"bad\nname\x01.txt", "badname.txt"},
+      {"trailing. ", "trailing"},
+      {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kestu::service::safe_download_name(c.suggested), c.want) << c.suggested;
+
+  // A long name is cut at a character boundary, so it stays valid UTF-8.
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += "\xc3\xa9";
+  const auto cut = kestu::service::safe_download_name(long_name);
+  EXPECT_LE(cut.size(), 200u);
+  EXPECT_EQ(cut.size() % 2, 0u);
+}
+
+TEST(DownloadName, NeverReusesAName) {
+  const struct {
+    const char* name;
+    std::set<std::string> taken;
+    const char* want;
+  } cases[] = {
+      {"report.pdf", {}, "report.pdf"},
+      {"report.pdf", {"report.pdf"}, "report (1).pdf"},
+      {"report.pdf", {"report.pdf", "report (1).pdf"}, "report (2).pdf"},
+      {"notes", {"notes"}, "notes (1)"},
+      {"a.tar.gz", {"a.tar.gz"}, "a (1).tar.gz"},
+  };
+  for (const auto& c : cases) {
+    auto got = kestu::service::unique_download_name(c.name, [&](const std::string& n) { return c.taken.contains(n); });
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+  EXPECT_FALSE(kestu::service::unique_download_name("x", [](const std::string&) { return true; }));
+}
+
+class PermissionMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kestu-permissions-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(PermissionMemoryTest, RemembersPerOriginAndKindAcrossLoads) {
+  const fs::path file = dir_ / "nested" / "site-permissions";
+  {
+    auto memory = kestu::service::PermissionMemory::load(file);
+    EXPECT_FALSE(memory.answer("https://a.example", "microphone"));
+    ASSERT_TRUE(memory.remember("https://a.example", "microphone", true));
+    ASSERT_TRUE(memory.remember("https://a.example", "camera", false));
+    ASSERT_TRUE(memory.remember("https://b.example", "microphone", false));
+    ASSERT_TRUE(memory.remember("https://a.example", "camera", true));  // changed mind
+    // A word with white space could not be read back as one, so it is refused.
+    EXPECT_FALSE(memory.remember("https://a.example evil", "camera", true));
+  }
+  auto memory = kestu::service::PermissionMemory::load(file);
+  EXPECT_EQ(memory.answer("https://a.example", "microphone"), true);
+  EXPECT_EQ(memory.answer("https://a.example", "camera"), true);
+  EXPECT_EQ(memory.answer("https://b.example", "microphone"), false);
+  EXPECT_FALSE(memory.answer("https://b.example", "camera"));
+  EXPECT_FALSE(memory.answer("https://a.example", "screen"));
+
+  ASSERT_TRUE(kestu::service::PermissionMemory::forget_all(file));
+  EXPECT_FALSE(kestu::service::PermissionMemory::load(file).answer("https://a.example", "microphone"));
+  EXPECT_TRUE(kestu::service::PermissionMemory::forget_all(file)) << "forgetting nothing is no error";
+}
+
+TEST_F(PermissionMemoryTest, SkipsLinesItCannotRead) {
+  fs::create_directories(dir_);
+  const fs::path file = dir_ / "site-permissions";
+  std::ofstream(file) << "allow microphone https://a.example\nmaybe camera https://a.example\n"
+                         "allow camera\nallow camera https://a.example extra\n\ndeny screen https://a.example\n";
+  auto memory = kestu::service::PermissionMemory::load(file);
+  EXPECT_EQ(memory.answer("https://a.example", "microphone"), true);
+  EXPECT_EQ(memory.answer("https://a.example", "screen"), false);
+  EXPECT_FALSE(memory.answer("https://a.example", "camera"));
+}
+
+TEST_F(PermissionMemoryTest, ZoomLevelFile) {
+  const fs::path file = dir_ / "zoom-level";
+  EXPECT_FALSE(kestu::service::read_number_file(file));
+  ASSERT_TRUE(kestu::service::write_number_file(file, 1.25));
+  EXPECT_EQ(kestu::service::read_number_file(file), 1.25);
+  std::ofstream(file) << "1.5x\n";
+  EXPECT_FALSE(kestu::service::read_number_file(file));
+}
+
+TEST(ZoomSteps, StepsAndLimits) {
+  using kestu::service::ZoomKey;
+  const struct {
+    double from;
+    ZoomKey key;
+    double want;
+  } cases[] = {
+      {1.0, ZoomKey::In, 1.1},   {1.1, ZoomKey::In, 1.25}, {1.0, ZoomKey::Out, 0.9},
+      {0.3, ZoomKey::Out, 0.3},  {4.0, ZoomKey::In, 4.0},  {2.5, ZoomKey::Reset, 1.0},
+      {1.1000001, ZoomKey::In, 1.25}, {1.05, ZoomKey::Out, 1.0}, {9.0, ZoomKey::Out, 4.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(kestu::service::next_zoom_level(c.from, c.key), c.want) << c.from;
+}
+
+}  // namespace
