@@ -93,8 +93,8 @@ void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) noexcept {
 }
 
 // A drop the page did not take makes WebKit load the dropped file in the view.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) noexcept {
+gboolean on_dropped_file_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !state->refuse_file_navigation) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -112,7 +112,7 @@ void connect_drag_drop_handlers(WebKitWebView* view, WebviewState& state) {
   g_signal_connect(widget, "drag-data-received", G_CALLBACK(on_drag_data), &state);
   g_signal_connect(widget, "drag-drop", G_CALLBACK(on_drag_drop), &state);
   g_signal_connect(widget, "drag-leave", G_CALLBACK(on_drag_leave), &state);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_dropped_file_policy), &state);
 }
 
 }  // namespace kestu::runtime

@@ -15,6 +15,7 @@
 #include "tovra/resilience.hpp"
 #include "tovra/window_memory.hpp"
 #include "tovra/service.hpp"
+#include "tovra/service_host.hpp"
 #include "util/log.hpp"
 #include "util/xdg.hpp"
 
@@ -57,7 +58,7 @@ void run() {
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
 
-  Resilience::install(builder, std::make_shared<Resilience>(std::string("https://") + TOVRA_SERVICE_HOST + "/chat.html"));
+  Resilience::install(builder, std::make_shared<Resilience>(fmt::format("https://{}/chat.html", service_host())));
   auto memory = std::make_shared<WindowMemory>(*config_home / identifier / "window-state.json");
   WindowMemory::install(builder, memory);
   builder.setup([memory](kestu::App& app) -> std::expected<void, std::string> {

@@ -6,6 +6,7 @@
 
 #include "core/service/permission_memory.hpp"
 #include "tovra/config.hpp"
+#include "tovra/service_host.hpp"
 #include "util/xdg.hpp"
 
 namespace tovra {
@@ -22,7 +23,7 @@ std::filesystem::path data_directory() {
 
 std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() {
   auto service = std::make_shared<kestu::runtime::ServiceIntegration>();
-  service->origin = fmt::format("https://{}", TOVRA_SERVICE_HOST);
+  service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();
   const auto config = make_config();
   service->application_name = config.product_name.value_or("Tovra");
