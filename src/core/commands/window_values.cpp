@@ -188,5 +188,8 @@ ipc::Decoded<TitleBarStyle> decode_json(const nlohmann::json& value, ipc::Decode
 ipc::Decoded<WindowEffectsConfig> decode_json(const nlohmann::json& value, ipc::DecodeTag<WindowEffectsConfig>) {
   return decode_window_effects(value);
 }
+ipc::Decoded<WindowConfig> decode_json(const nlohmann::json& value, ipc::DecodeTag<WindowConfig>) {
+  return parse_window_config(value);
+}
 
 }  // namespace kestu

@@ -5,6 +5,7 @@
 // decoder here is that one with its result carried over, so a shape reads the same everywhere.
 #include <nlohmann/json.hpp>
 
+#include "core/config/window_config.hpp"
 #include "core/config/window_values.hpp"
 #include "core/ipc/json_decode.hpp"
 #include "core/runtime/types.hpp"
@@ -61,5 +62,7 @@ namespace kestu {
 [[nodiscard]] ipc::Decoded<TitleBarStyle> decode_json(const nlohmann::json& value, ipc::DecodeTag<TitleBarStyle>);
 [[nodiscard]] ipc::Decoded<WindowEffectsConfig> decode_json(const nlohmann::json& value,
                                                             ipc::DecodeTag<WindowEffectsConfig>);
+// The whole window configuration, with the configuration parser's own errors.
+[[nodiscard]] ipc::Decoded<WindowConfig> decode_json(const nlohmann::json& value, ipc::DecodeTag<WindowConfig>);
 
 }  // namespace kestu
