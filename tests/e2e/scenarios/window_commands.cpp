@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +64,8 @@ class WindowManager {
     if (::pipe(out) != 0) e2e::fail("pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A verdict ends this program at once; the stand-in must not outlive it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
@@ -84,8 +87,6 @@ class WindowManager {
         lines_.push_back(std::move(text));
       }
     }).detach();
-    static pid_t child = pid_;
-    std::atexit([] { ::kill(child, SIGTERM); });
   }
 
   std::size_t mark() const {
@@ -386,12 +387,12 @@ void second_window(const AppHandle& app, const Webview& main) {
   const Json again = ok(main, "new Promise((resolve) => { const w = new window.__KESTU__.window.Window('second');"
                               " w.once('kestu://error', (e) => resolve(e.payload)); })");
   e2e::check(again == "a window with label `second` already exists", "a second 'second': " + again.dump());
-  e2e::check(err(main, kInvoke + "('plugin:window|create', { options: { label: 'bad label' } })") ==
-                 "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.",
-             "an invalid label");
-  e2e::check(err(main, kInvoke + "('plugin:window|create', { options: { label: 'x', width: 'wide' } })")
-                 .starts_with("invalid args `options` for command `create`: invalid type: string \"wide\""),
-             "a bad configuration");
+  const std::string bad_label = err(main, kInvoke + "('plugin:window|create', { options: { label: 'bad label' } })");
+  e2e::check(bad_label == "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.",
+             "an invalid label: " + bad_label);
+  const std::string bad_config = err(main, kInvoke + "('plugin:window|create', { options: { label: 'x', width: 'wide' } })");
+  e2e::check(bad_config.starts_with("invalid args `options` for command `create`: invalid type: string \"wide\""),
+             "a bad configuration: " + bad_config);
 
   // The cursor shape, on the bare window where nothing else sets one.
   (void)ok(main, "new window.__KESTU__.window.Window('second', { skip: true }).setCursorIcon('NWSERESIZE')");
