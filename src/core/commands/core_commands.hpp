@@ -12,7 +12,7 @@ namespace kestu::commands {
 [[nodiscard]] std::unique_ptr<Plugin> event_plugin();
 // "image": new, from_bytes, from_path, rgba, size over the calling web view's resources.
 [[nodiscard]] std::unique_ptr<Plugin> image_plugin();
-// "window": close and destroy so far; the rest of the window commands join it.
+// "window": the window queries and setters, window creation, and the drag-region script.
 [[nodiscard]] std::unique_ptr<Plugin> window_plugin();
 // "app": what the application is and how it was packaged, and its application-wide requests.
 [[nodiscard]] std::unique_ptr<Plugin> app_plugin();
