@@ -2,8 +2,9 @@
 // Close requests that pages decide. When a page listens for a window's close requests, the
 // close is held and the page's listeners are told; each answers, by the listener id it was
 // called with, whether it prevented the close. The first answer that did not prevent it lets
-// the window go. Only ids told of a real request count, so no page can close a window whose
-// user did not ask for it.
+// the window go; one that prevented it keeps the window open and the hold in place (answers
+// carry no request of their own, so a late one must not use up a newer request's hold). Only
+// ids told of a real request count, so no page can close a window whose user did not ask.
 #include <map>
 #include <mutex>
 #include <optional>

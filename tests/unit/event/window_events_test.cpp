@@ -94,9 +94,9 @@ TEST(WindowEventEmission, PageListenerOnTheWindowPreventsTheClose) {
   }
 }
 
-// A close the pages hold waits for their listeners' answers: only the ids told of this request
-// count, a prevented answer keeps the window, the first answer that did not prevent lets it go,
-// and once the window has gone nothing waits any more.
+// A close the pages hold waits for their listeners' answers: only the ids told of a request
+// count, a prevented answer keeps the window without using up the hold, the first answer that
+// did not prevent lets it go, and once the window has gone nothing waits any more.
 TEST(WindowEventEmission, HeldCloseIsDecidedByTheListenersAnswers) {
   testing::FakePages pages{{"main", "other"}};
   Listeners bus(pages.source());
@@ -115,6 +115,11 @@ TEST(WindowEventEmission, HeldCloseIsDecidedByTheListenersAnswers) {
   EXPECT_EQ(bus.close_requests.answer(unrelated, false), std::nullopt) << "a listener the request was not held for";
   EXPECT_EQ(bus.close_requests.answer(elsewhere, false), std::nullopt) << "another window's listener";
   EXPECT_EQ(bus.close_requests.answer(first, true), std::nullopt) << "a prevented close";
+  // A second request while the first's answers are still on their way: the late prevented
+  // answer to the first leaves the second's hold in place.
+  runtime::CloseSignal next;
+  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{next}));
+  EXPECT_EQ(bus.close_requests.answer(second, true), std::nullopt) << "a late prevented answer";
   EXPECT_EQ(bus.close_requests.answer(second, false), std::optional<std::string>("main"));
   // Answered: the same answer again, or a late one, closes nothing.
   EXPECT_EQ(bus.close_requests.answer(second, false), std::nullopt);
