@@ -8,7 +8,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
   libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver libxtst-dev
+  libxfixes-dev libxtst-dev
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver
   openssl python3 curl ca-certificates
   # the package: dependencies (dpkg-shlibdeps), the icon's SVG loader, the package test's checks
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian

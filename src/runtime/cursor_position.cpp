@@ -6,12 +6,13 @@
 namespace kestu::runtime {
 
 Result<PhysicalPosition<double>> cursor_position(GdkDisplay* display) {
-  if (!display) return fail(ErrorKind::FailedToSendMessage);
+  if (!display) return fail(ErrorKind::FailedToGetCursorPosition);
   GdkSeat* seat = gdk_display_get_default_seat(display);
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return fail(ErrorKind::FailedToSendMessage);
-  // Wayland does not tell clients where the pointer is outside their own surfaces.
-  if (std::string_view(G_OBJECT_TYPE_NAME(display)) == "GdkWaylandDisplay") return PhysicalPosition<double>{0.0, 0.0};
+  // Wayland does not tell clients where the pointer is outside their own surfaces; a made-up
+  // position would be taken for a real one.
+  if (!pointer || std::string_view(G_OBJECT_TYPE_NAME(display)) == "GdkWaylandDisplay")
+    return fail(ErrorKind::FailedToGetCursorPosition);
   double x = 0, y = 0;
   gdk_device_get_position_double(pointer, nullptr, &x, &y);
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));

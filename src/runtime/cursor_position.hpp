@@ -7,7 +7,8 @@
 
 namespace kestu::runtime {
 
-// The pointer position in physical pixels; an error when there is no pointer device.
+// The pointer position in physical pixels; FailedToGetCursorPosition when there is no pointer
+// device or the display does not say where it is (Wayland).
 [[nodiscard]] Result<PhysicalPosition<double>> cursor_position(GdkDisplay* display);
 
 }  // namespace kestu::runtime

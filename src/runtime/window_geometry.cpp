@@ -27,9 +27,9 @@ std::optional<double> logical_height(const std::optional<Size>& size, double sca
   return size->to_logical(scale).height;
 }
 
-std::optional<double> to_logical(std::optional<double> v, bool physical, double scale) {
-  if (!v || !physical) return v;
-  return *v / scale;
+std::optional<double> to_logical(const std::optional<PixelUnit>& v, double scale) {
+  if (!v) return std::nullopt;
+  return v->to_logical(scale);
 }
 
 }  // namespace
@@ -79,10 +79,10 @@ void set_max_size(GtkWindow* window, const std::optional<Size>& size) {
 void set_size_constraints(GtkWindow* window, const WindowSizeConstraints& c) {
   const double scale = window_scale_factor(window);
   apply_size_limits(window, SizeLimits{
-                                .min_width = to_logical(c.min_width, c.physical, scale),
-                                .min_height = to_logical(c.min_height, c.physical, scale),
-                                .max_width = to_logical(c.max_width, c.physical, scale),
-                                .max_height = to_logical(c.max_height, c.physical, scale),
+                                .min_width = to_logical(c.min_width, scale),
+                                .min_height = to_logical(c.min_height, scale),
+                                .max_width = to_logical(c.max_width, scale),
+                                .max_height = to_logical(c.max_height, scale),
                             });
 }
 

@@ -12,6 +12,7 @@
 namespace kestu::commands {
 
 [[nodiscard]] std::unique_ptr<Plugin> command_plugin(std::string name, CommandSet set,
-                                                     std::optional<std::string> script = std::nullopt);
+                                                     std::optional<std::string> script = std::nullopt,
+                                                     std::optional<KestuPlugin::SetupHook> setup = std::nullopt);
 
 }  // namespace kestu::commands

@@ -12,7 +12,7 @@ namespace kestu::commands {
 [[nodiscard]] std::unique_ptr<Plugin> event_plugin();
 // "image": new, from_bytes, from_path, rgba, size over the calling web view's resources.
 [[nodiscard]] std::unique_ptr<Plugin> image_plugin();
-// "window": close and destroy so far; the rest of the window commands join it.
+// "window": the window queries and setters, window creation, and the drag-region script.
 [[nodiscard]] std::unique_ptr<Plugin> window_plugin();
 // "webview": list, create, place, show, zoom, print, clear, close and move web views.
 [[nodiscard]] std::unique_ptr<Plugin> webview_plugin();

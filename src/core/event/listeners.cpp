@@ -124,6 +124,21 @@ bool Listeners::has_js_listener_for_window(const std::string& event, const std::
   });
 }
 
+std::vector<EventId> Listeners::js_listener_ids_for_window(const std::string& event,
+                                                          const std::string& window_label) const {
+  std::vector<EventId> ids;
+  std::lock_guard lock(page_mutex_);
+  for (const auto& [label, events] : page_) {
+    const auto it = events.find(event);
+    if (it == events.end()) continue;
+    for (const auto& [id, target] : it->second)
+      if ((target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow) &&
+          target.label == window_label)
+        ids.push_back(id);
+  }
+  return ids;
+}
+
 Result<> Listeners::emit(std::string event, const nlohmann::json& payload) {
   return emit_filter(std::move(event), payload, {});
 }

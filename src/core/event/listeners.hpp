@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
+#include "core/event/close_requests.hpp"
 #include "core/event/scripts.hpp"
 #include "core/event/target.hpp"
 
@@ -84,6 +85,12 @@ class Listeners {
   // The close flow's question: does a page listen for `event` aimed at window `window_label`
   // (a Window or WebviewWindow target with that label)?
   [[nodiscard]] bool has_js_listener_for_window(const std::string& event, const std::string& window_label) const;
+  // The ids of those listeners, in every web view.
+  [[nodiscard]] std::vector<EventId> js_listener_ids_for_window(const std::string& event,
+                                                               const std::string& window_label) const;
+
+  // Close requests held for the pages that listen for them (see close_requests.hpp).
+  CloseRequests close_requests;
 
   // Emission: page listeners first, one script per web view that has records for the event,
   // then native listeners. An evaluation failure stops the emission and is returned.

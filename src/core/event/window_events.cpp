@@ -84,7 +84,13 @@ Result<WindowEmission> window_event_emission(const std::string& window_label, bo
 Result<> emit_window_event(Listeners& listeners, const std::string& window_label, bool is_webview_window,
                            const runtime::WindowEvent& event) {
   if (const auto* close = std::get_if<we::CloseRequested>(&event)) {
-    if (listeners.has_js_listener_for_window(std::string(kCloseRequestedEvent), window_label)) close->signal.prevent();
+    const auto ids = listeners.js_listener_ids_for_window(std::string(kCloseRequestedEvent), window_label);
+    if (!ids.empty()) {
+      close->signal.prevent();
+      listeners.close_requests.hold(window_label, ids);
+    }
+  } else if (std::holds_alternative<we::Destroyed>(event)) {
+    listeners.close_requests.forget(window_label);
   }
   auto emission = window_event_emission(window_label, is_webview_window, event);
   if (!emission) return fail(std::move(emission.error()));

@@ -32,7 +32,8 @@ struct WindowEmission {
                                                            const runtime::WindowEvent& event);
 
 // The emission part of a window's event routing. For a close request, a page listening for it on
-// this window takes the decision, so the close is prevented before the event goes out.
+// this window takes the decision, so the close is prevented and held for the page's answer
+// (close_requests.hpp) before the event goes out.
 Result<> emit_window_event(Listeners& listeners, const std::string& window_label, bool is_webview_window,
                            const runtime::WindowEvent& event);
 

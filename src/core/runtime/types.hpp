@@ -54,6 +54,7 @@ struct ProgressBarState {
   std::optional<ProgressBarStatus> status;
   std::optional<std::uint64_t> progress;
   std::optional<std::string> desktop_filename;
+  friend bool operator==(const ProgressBarState&, const ProgressBarState&) = default;
 };
 
 struct Color {
@@ -61,10 +62,18 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-struct WindowSizeConstraints {
-  std::optional<double> min_width, min_height, max_width, max_height;
-  // Whether the values above are physical pixels rather than logical ones.
+// One length in logical or physical pixels; each limit of the constraints carries its own unit.
+struct PixelUnit {
+  double value = 0;
   bool physical = false;
+
+  [[nodiscard]] double to_logical(double scale) const { return physical ? value / scale : value; }
+  friend bool operator==(const PixelUnit&, const PixelUnit&) = default;
+};
+
+struct WindowSizeConstraints {
+  std::optional<PixelUnit> min_width, min_height, max_width, max_height;
+  friend bool operator==(const WindowSizeConstraints&, const WindowSizeConstraints&) = default;
 };
 
 // A drag-and-drop event over a window's content, positions in physical pixels.

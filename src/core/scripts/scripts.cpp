@@ -77,6 +77,12 @@ Rendered render_path_plugin_script() {
   return render(embedded::path_plugin, values);
 }
 
+Rendered render_drag_region_script() {
+  TemplateValues values;
+  values.json("os_name", kOsName);
+  return render(embedded::drag_region, values);
+}
+
 std::vector<std::string> global_api_scripts() {
   return {std::string(embedded::global_api_bundle), std::string(embedded::opener_global_api)};
 }

@@ -50,6 +50,9 @@ struct MainScriptOptions {
 // this system on __KESTU_INTERNALS__.plugins.path.
 [[nodiscard]] Rendered render_path_plugin_script();
 
+// The window plugin's initialization script: marked elements move and maximize the window.
+[[nodiscard]] Rendered render_drag_region_script();
+
 // The global API scripts in injection order: the window.__KESTU__ bundle, then
 // the opener plugin's addition to it.
 [[nodiscard]] std::vector<std::string> global_api_scripts();

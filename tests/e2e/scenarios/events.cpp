@@ -147,7 +147,8 @@ void close_flow(const AppHandle& app, const Webview& main, const Webview& watche
   auto still_there = app.get_window("main");
   e2e::check(still_there.has_value(), "a window whose page prevented the close closed anyway");
 
-  // The second time the page lets it go: its API destroys the window, and kestu://destroyed follows.
+  // The second time the page lets it go: its answer reaches the native side, which destroys the
+  // window (the page may not destroy it itself), and kestu://destroyed follows.
   (void)still_there->close();
   e2e::wait_for_js(watcher, "window.__mainGone === true", "kestu://destroyed for main");
   e2e::check(!app.get_window("main"), "window main is still registered");
@@ -247,7 +248,6 @@ int main() {
   allowed.push_back("plugin:resources|close");
   for (const char* c : {"resolve_directory", "join", "normalize", "basename", "is_absolute"})
     allowed.push_back(fmt::format("plugin:path|{}", c));
-  allowed.push_back("plugin:window|destroy");
   allowed.push_back("plugin:app|default_window_icon");
   ctx.default_window_icon = test_icon();
   ctx.runtime_authority = e2e::allow_local(allowed, {"main", "watcher"});

@@ -167,7 +167,7 @@ void geometry_checks(const Dispatcher& d, const AppHandle& app) {
   e2e::check(size_is(physical(350), physical(250)), "the maximum size does not hold the window");
   send(d, wm::SetMaxSize{std::nullopt}, "set_max_size");
 
-  send(d, wm::SetSizeConstraints{{.min_width = 440, .min_height = 330}}, "set_size_constraints");
+  send(d, wm::SetSizeConstraints{{.min_width = runtime::PixelUnit{440}, .min_height = runtime::PixelUnit{330}}}, "set_size_constraints");
   send(d, wm::SetSize{runtime::Size{LogicalSize{100, 100}}}, "set_size");
   e2e::check(size_is(physical(440), physical(330)), "the size constraints do not hold the window");
   send(d, wm::SetSizeConstraints{{}}, "set_size_constraints");

@@ -18,11 +18,22 @@
 //                                    shows, or with "gone" until none does
 //   xclient drop <title> <x> <y> <uri>       drags a file onto that point and drops it (XDND, as a file
 //                                    manager does), serving <uri> as its text/uri-list
+//   xclient hints <title>            prints "min <w>x<h> max <w>x<h>" from WM_NORMAL_HINTS ("-" for none)
+//   xclient icon <title>             prints "<w>x<h>" of the first image of _NET_WM_ICON ("-" for none)
+//   xclient cursor                   prints the name of the cursor the pointer shows now
+//   xclient press <x> <y> <count>    moves the pointer to root position x, y and clicks the first
+//                                    button count times, as real input (XTest)
+//   xclient wm                       advertises a window manager (EWMH) on the root window, with a
+//                                    work area that leaves 27 pixels at the top, prints
+//                                    "ready", then one line per request a window manager receives:
+//                                    "state <window> <action> <atom> <atom>", "moveresize <window>
+//                                    <x> <y> <direction>", "message <type> <window>"; runs until killed
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <sys/time.h>
+#include <X11/extensions/Xfixes.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,11 +223,71 @@ int drop(Display* d, Window target, int x, int y, const std::string& uri) {
   return 1;
 }
 
+std::string atom_name(Display* d, long atom) {
+  if (atom == 0) return "-";
+  char* name = XGetAtomName(d, static_cast<Atom>(atom));
+  if (!name) return "-";
+  std::string out = name;
+  XFree(name);
+  return out;
+}
+
+// What a window manager announces: a check window naming itself, and the hints it supports.
+// Clients then send it their state changes and interactive moves as client messages to the root.
+int run_wm(Display* d) {
+  const Window root = DefaultRootWindow(d);
+  const Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+  const Atom check_atom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  XChangeProperty(d, check, check_atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+  XChangeProperty(d, root, check_atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+  const char* wm_name = "kestu-e2e-wm";
+  XChangeProperty(d, check, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(wm_name), static_cast<int>(std::strlen(wm_name)));
+  const char* supported_names[] = {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_STATE",
+                                   "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR",
+                                   "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MAXIMIZED_VERT",
+                                   "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                                   "_NET_WM_STATE_STICKY", "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW",
+                                   "_NET_WORKAREA"};
+  std::vector<Atom> supported;
+  for (const char* name : supported_names) supported.push_back(XInternAtom(d, name, False));
+  XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(supported.data()), static_cast<int>(supported.size()));
+  // A panel of 27 pixels along the top of the screen.
+  const long workarea[4] = {0, 27, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)) - 27};
+  XChangeProperty(d, root, XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(workarea), 4);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom moveresize = XInternAtom(d, "_NET_WM_MOVERESIZE", False);
+  for (;;) {
+    XEvent e{};
+    XNextEvent(d, &e);
+    if (e.type != ClientMessage) continue;
+    const auto& m = e.xclient;
+    if (m.message_type == state) {
+      std::printf("state %lu %ld %s %s\n", m.window, m.data.l[0], atom_name(d, m.data.l[1]).c_str(),
+                  atom_name(d, m.data.l[2]).c_str());
+    } else if (m.message_type == moveresize) {
+      std::printf("moveresize %lu %ld %ld %ld\n", m.window, m.data.l[0], m.data.l[1], m.data.l[2]);
+    } else {
+      std::printf("message %s %lu\n", atom_name(d, static_cast<long>(m.message_type)).c_str(), m.window);
+    }
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 && !(argc == 2 && (std::strcmp(argv[1], "menu") == 0 || std::strcmp(argv[1], "unfocus") == 0))) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class|urgent|focused|geometry|place|keys|click|drop <title> ... | menu | unfocus\n");
+  static const char* const kNoTitle[] = {"menu", "unfocus", "cursor", "wm"};
+  if (argc < 3 && !(argc == 2 && std::any_of(std::begin(kNoTitle), std::end(kNoTitle),
+                                             [&](const char* c) { return std::strcmp(argv[1], c) == 0; }))) {
+    std::fprintf(stderr, "usage: xclient wait|close|count|class|hints|icon|urgent|focused|geometry|place|keys|click|drop"
+                         " <title> ... | press <x> <y> <count> | menu | unfocus | cursor | wm\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -250,6 +321,24 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "xclient: the popup menu %s\n", title == "gone" ? "stayed" : "never showed");
     return 1;
+  }
+  if (cmd == "wm") return run_wm(d);
+  if (cmd == "cursor") {
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    std::printf("%s\n", image && image->name ? image->name : "-");
+    if (image) XFree(image);
+    return 0;
+  }
+  if (cmd == "press" && argc > 4) {
+    XTestFakeMotionEvent(d, -1, std::atoi(argv[2]), std::atoi(argv[3]), CurrentTime);
+    XSync(d, False);
+    for (int i = 0; i < std::atoi(argv[4]); ++i) {
+      XTestFakeButtonEvent(d, 1, True, CurrentTime);
+      XTestFakeButtonEvent(d, 1, False, CurrentTime);
+      XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return 0;
   }
   if (cmd == "count") {
     std::printf("%zu\n", find(d, title).size());
@@ -364,6 +453,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "drop" && argc > 5) return drop(d, w, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (cmd == "icon") {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out = "-";
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), 0, 2, False, XA_CARDINAL, &type, &format, &n,
+                           &after, &data) == Success && data && n == 2) {
+      const auto* values = reinterpret_cast<const long*>(data);
+      out = std::to_string(values[0]) + "x" + std::to_string(values[1]);
+    }
+    if (data) XFree(data);
+    std::printf("%s\n", out.c_str());
+    return 0;
+  }
+  if (cmd == "hints") {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(d, w, &hints, &supplied);
+    std::string min = "-", max = "-";
+    if (hints.flags & PMinSize) min = std::to_string(hints.min_width) + "x" + std::to_string(hints.min_height);
+    if (hints.flags & PMaxSize) max = std::to_string(hints.max_width) + "x" + std::to_string(hints.max_height);
+    std::printf("min %s max %s\n", min.c_str(), max.c_str());
+    return 0;
+  }
   std::fprintf(stderr, "xclient: unknown command %s\n", cmd.c_str());
   return 2;
 }

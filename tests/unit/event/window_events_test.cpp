@@ -94,6 +94,44 @@ TEST(WindowEventEmission, PageListenerOnTheWindowPreventsTheClose) {
   }
 }
 
+// A close the pages hold waits for their listeners' answers: only the ids told of a request
+// count, a prevented answer keeps the window without using up the hold, the first answer that
+// did not prevent lets it go, and once the window has gone nothing waits any more.
+TEST(WindowEventEmission, HeldCloseIsDecidedByTheListenersAnswers) {
+  testing::FakePages pages{{"main", "other"}};
+  Listeners bus(pages.source());
+  const auto close_event = std::string(kCloseRequestedEvent);
+  const EventId first = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::window("main"), 1);
+  const EventId second = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::window("main"), 2);
+  const EventId elsewhere = *bus.listen_js(pages.endpoint("other"), close_event, EventTarget::window("other"), 3);
+  const EventId unrelated = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::any(), 4);
+
+  // Nothing is held before a request: an answer cannot close the window.
+  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+
+  runtime::CloseSignal signal;
+  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{signal}));
+  ASSERT_TRUE(signal.prevented());
+  EXPECT_EQ(bus.close_requests.answer(unrelated, false), std::nullopt) << "a listener the request was not held for";
+  EXPECT_EQ(bus.close_requests.answer(elsewhere, false), std::nullopt) << "another window's listener";
+  EXPECT_EQ(bus.close_requests.answer(first, true), std::nullopt) << "a prevented close";
+  // A second request while the first's answers are still on their way: the late prevented
+  // answer to the first leaves the second's hold in place.
+  runtime::CloseSignal next;
+  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{next}));
+  EXPECT_EQ(bus.close_requests.answer(second, true), std::nullopt) << "a late prevented answer";
+  EXPECT_EQ(bus.close_requests.answer(second, false), std::optional<std::string>("main"));
+  // Answered: the same answer again, or a late one, closes nothing.
+  EXPECT_EQ(bus.close_requests.answer(second, false), std::nullopt);
+  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+
+  // A window that goes while its close is held leaves nothing to answer.
+  runtime::CloseSignal again;
+  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{again}));
+  ASSERT_TRUE(emit_window_event(bus, "main", true, we::Destroyed{}));
+  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+}
+
 TEST(WindowEventEmission, EmitsThroughTheBus) {
   Listeners bus;
   std::vector<std::string> heard;

@@ -47,10 +47,12 @@ export function makePage(options = {}) {
     ipc: Object.freeze({ postMessage: (text) => posted.push(text) }),
     addEventListener: (type, fn) => (domListeners[type] ||= []).push(fn)
   }
+  // Only registration: scripts that work on the page's elements are tested in a real page.
+  const document = { addEventListener: (type, fn) => (domListeners['document:' + type] ||= []).push(fn) }
   // Each script runs in its own function scope, with the fake globals in reach.
   for (const script of pageScripts(options)) {
-    new Function('window', 'globalThis', 'fetch', 'Headers', 'console', 'setInterval', 'clearInterval', script)(
-      window, window, fetch, Headers, console_, setInterval, clearInterval
+    new Function('window', 'globalThis', 'document', 'fetch', 'Headers', 'console', 'setInterval', 'clearInterval', script)(
+      window, window, document, fetch, Headers, console_, setInterval, clearInterval
     )
   }
   return {
