@@ -21,7 +21,7 @@ test('each Webview method sends its command with the label and its value', async
   })
   const { Webview } = api.webview
   const { LogicalSize, PhysicalPosition, PhysicalSize, Size } = api.dpi
-  const view = new Webview(new api.window.Window('holder'), 'child', { skip: true })
+  const view = new Webview(new api.window.Window('holder', { skip: true }), 'child', { skip: true })
   const position = await view.position()
   assert.ok(position instanceof PhysicalPosition)
   assert.deepEqual([position.x, position.y], [-2, 5])
@@ -37,7 +37,7 @@ test('each Webview method sends its command with the label and its value', async
   await view.show()
   await view.setZoom(1.5)
   await view.reparent('other')
-  await view.reparent(new api.window.Window('third'))
+  await view.reparent(new api.window.Window('third', { skip: true }))
   await view.clearAllBrowsingData()
   await view.setBackgroundColor('#ff0000')
   await view.setBackgroundColor(null)
@@ -72,7 +72,7 @@ test('the Webview constructor asks for the web view and reports the refusal on i
     if (cmd === 'plugin:webview|create_webview') throw 'not in this build'
     return null
   })
-  const view = new api.webview.Webview(new api.window.Window('main'), 'child', { url: 'x.html', width: 10 })
+  const view = new api.webview.Webview(new api.window.Window('main', { skip: true }), 'child', { url: 'x.html', width: 10 })
   assert.equal(view.label, 'child')
   assert.equal(view.window.label, 'main')
   await new Promise((resolve) => setImmediate(resolve))
@@ -114,7 +114,7 @@ test('the lists map WebviewRefs to objects, and the current ones come from the m
 test('a WebviewWindow is created with its options and answers window and web-view methods', async () => {
   const { api, calls } = recordingPage()
   const { WebviewWindow } = api.webviewWindow
-  const created = new WebviewWindow('second', { url: 'second.html', width: 400, parent: new api.window.Window('main') })
+  const created = new WebviewWindow('second', { url: 'second.html', width: 400, parent: new api.window.Window('main', { skip: true }) })
   await new Promise((resolve) => setImmediate(resolve))
   await new Promise((resolve) => setImmediate(resolve))
   assert.deepEqual(calls.splice(0), [
