@@ -15,5 +15,11 @@ const std::vector<std::uint8_t>& bytes_payload();
 // An array of integers 0, 1, 2, ... whose serialisation is 1 MiB or a little more, built
 // afresh for every answer as a command computing its answer would.
 nlohmann::json json_payload();
+// The first `size` bytes of bytes_payload() (at most 8 MiB), and an array like json_payload()'s
+// whose serialisation is `size` bytes or a little more: the answers of the size sweep.
+std::vector<std::uint8_t> bytes_of_size(std::size_t size);
+nlohmann::json json_of_size(std::size_t size);
+// The resident memory of this process in KiB, 0 when it cannot be read.
+long resident_kib();
 
 }  // namespace bench

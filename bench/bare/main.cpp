@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.beg
 std::optional<std::string> answer_json(const std::string& command, const Json& payload) {
   if (command == "greet") return Json(bench::greeting(payload.value("name", std::string()))).dump();
   if (command == "json") return bench::json_payload().dump();
+  if (command == "json_n") return bench::json_of_size(payload.value("size", std::size_t{0})).dump();
+  if (command == "rss") return Json(bench::resident_kib()).dump();
   return std::nullopt;
 }
 
@@ -76,6 +79,10 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
     const std::string command = path.substr(1);
     if (command == "bytes") return respond(request, 200, "application/octet-stream", bench::bytes_payload());
     const Json payload = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (command == "bytes_n" && payload.is_object()) {
+      return respond(request, 200, "application/octet-stream",
+                     bench::bytes_of_size(payload.value("size", std::size_t{0})));
+    }
     if (auto text = answer_json(command, payload.is_discarded() ? Json::object() : payload))
       return respond(request, 200, "application/json", text_bytes(*text));
     return respond(request, 404, "text/plain", text_bytes("no such command"));
@@ -84,6 +91,42 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
   if (!file) return respond(request, 404, "text/plain", text_bytes("not found"));
   std::vector<std::uint8_t> content{std::istreambuf_iterator<char>(file), {}};
   respond(request, 200, path.ends_with(".js") ? "application/javascript" : "text/html", std::move(content));
+}
+
+void evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+// A window beside the main one with a web view on a blank page, as the framework's are.
+GtkWidget* open_window() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget* second = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_view_get_context(view),
+                                              nullptr));
+  gtk_container_add(GTK_CONTAINER(window), second);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(second), "bench://localhost/blank.html");
+  gtk_widget_show_all(window);
+  return window;
+}
+
+// Work asked for by script message that is not an answer of a command: the events (one
+// evaluation each, the cheapest delivery WebKitGTK has) and the windows. Answers its result.
+std::optional<std::string> answer_native(const std::string& command, const Json& payload) {
+  const int count = payload.value("count", 0);
+  if (command == "emit") {
+    for (int i = 0; i < count; ++i) evaluate("window.__benchEvent(" + std::to_string(i) + ")");
+    return std::to_string(count);
+  }
+  if (command == "windows") {
+    for (int i = 0; i < count; ++i) open_window();
+    return std::to_string(count);
+  }
+  if (command == "cycle") {
+    for (int i = 0; i < count; ++i) gtk_widget_destroy(open_window());
+    return std::to_string(count);
+  }
+  return std::nullopt;
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -97,11 +140,12 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
     gtk_main_quit();
     return;
   }
-  const auto answer = answer_json(message.value("cmd", std::string()), message.value("payload", Json::object()));
-  const std::string script = "window.__benchAnswer(" + message.value("id", Json(0)).dump() + ", " +
-                             (answer ? *answer : std::string("null")) + ")";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const std::string command = message.value("cmd", std::string());
+  const Json payload = message.value("payload", Json::object());
+  auto answer = answer_native(command, payload);
+  if (!answer) answer = answer_json(command, payload);
+  evaluate("window.__benchAnswer(" + message.value("id", Json(0)).dump() + ", " +
+           (answer ? *answer : std::string("null")) + ")");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "core/app/app_manager.hpp"
 #include "core/app/builder.hpp"
 #include "core/app/context.hpp"
+#include "core/channel/channel.hpp"
 #include "core/dispatch/command.hpp"
+#include "core/manager/window_builder.hpp"
 #include "core/scripts/scripts.hpp"
 #include "runtime/factory.hpp"
 #include "tovra/commands.hpp"
@@ -50,10 +52,59 @@ UriSchemeHandler page_scheme(std::string dir) {
   };
 }
 
+// A second window with a web view of its own on a blank page of the benchmarks.
+Result<Window> open_window(const AppHandle& app, const std::string& label) {
+  WindowConfig config;
+  config.label = label;
+  config.url = WebviewUrl::custom_protocol("bench://localhost/blank.html");
+  auto made = WindowBuilder(app, label).with_webview(WebviewBuilder(label, config));
+  if (!made) return std::unexpected(made.error());
+  return std::move(made->first);
+}
+
 InvokeHandler handler() {
   CommandSet extra;
   extra.add(command("bytes").sync([] { return ipc::Bytes(bench::bytes_payload()); }));
   extra.add(command("json").sync([] { return bench::json_payload(); }));
+  // The size sweep and the memory readings.
+  extra.add(command("bytes_n").arg<int>("size").sync(
+      [](int size) { return ipc::Bytes(bench::bytes_of_size(static_cast<std::size_t>(size))); }));
+  extra.add(command("json_n").arg<int>("size").sync(
+      [](int size) { return bench::json_of_size(static_cast<std::size_t>(size)); }));
+  extra.add(command("rss").sync([] { return bench::resident_kib(); }));
+  // `total` bytes to the page's channel as messages of `chunk` bytes, byte i of the stream
+  // being i % 251; from a task, as a command producing a stream would.
+  extra.add(command("stream").channel("channel").arg<int>("total").arg<int>("chunk").async(
+      [](Channel channel, int total, int chunk) -> Result<int> {
+        const auto& all = bench::bytes_payload();
+        int sent = 0;
+        for (int at = 0; at < total; at += chunk) {
+          const auto from = static_cast<std::size_t>(at % 251);
+          ipc::Bytes message(all.begin() + static_cast<std::ptrdiff_t>(from),
+                             all.begin() + static_cast<std::ptrdiff_t>(from + static_cast<std::size_t>(chunk)));
+          if (auto r = channel.send(ipc::InvokeResponseBody::raw(std::move(message))); !r) {
+            return std::unexpected(r.error());
+          }
+          ++sent;
+        }
+        return sent;
+      }));
+  // Windows beside the main one: `count` kept open, or `count` opened and destroyed in turn.
+  extra.add(command("windows").arg<int>("count").async([](const InvokeMessage& m, int count) -> Result<int> {
+    for (int i = 0; i < count; ++i) {
+      if (auto w = open_window(m.app, fmt::format("extra-{}", i)); !w) return std::unexpected(w.error());
+    }
+    return count;
+  }));
+  extra.add(command("cycle").arg<int>("from").arg<int>("count").async(
+      [](const InvokeMessage& m, int from, int count) -> Result<int> {
+        for (int i = from; i < from + count; ++i) {
+          auto w = open_window(m.app, fmt::format("cycle-{}", i));
+          if (!w) return std::unexpected(w.error());
+          if (auto r = w->destroy(); !r) return std::unexpected(r.error());
+        }
+        return count;
+      }));
   // Emitted from a task so that the main thread is free to deliver while the loop runs.
   extra.add(command("emit_events").arg<int>("count").async([](const InvokeMessage& m, int count) -> Result<int> {
     for (int i = 0; i < count; ++i) {
@@ -64,6 +115,8 @@ InvokeHandler handler() {
   extra.add(command("done").arg<Json>("results").async([](const InvokeMessage& m, Json results) {
     std::printf("RESULT %s\n", results.dump().c_str());
     std::fflush(stdout);
+    // The program ends with its last window.
+    for (int i = 0; auto window = m.app.get_window(fmt::format("extra-{}", i)); ++i) (void)window->destroy();
     if (auto window = m.app.get_window("main")) (void)window->destroy();
   }));
   return [extra = std::make_shared<CommandSet>(std::move(extra))](Invoke& invoke) {

@@ -1,6 +1,8 @@
-// Runs the figures named in the query (fig=seq,par,pm,bytes,json,emit; n calls, m rounds,
-// e events) over the transport the page installed as window.__benchTransport, checks every
-// answer, and reports {figure: {value, ok}} through the transport's done().
+// Runs the figures named in the query (fig=seq,par,pm,bytes,json,emit,sweep,grow,mem,winmem,
+// stream; n calls, m rounds, e events, l listener counts, w windows, g invoke counts, c window
+// cycles, s stream MiB) over the transport the page installed as window.__benchTransport,
+// checks every answer, and reports {figure: {value, ok}} through the transport's done(). A
+// figure of several values reports each under a name of its own (sweep: bytes_1k, ...).
 // Each figure times itself with the page's clock, so nothing outside the page adds to it.
 ;(function () {
   const q = new URLSearchParams(location.search)
@@ -8,6 +10,11 @@
   const calls = Number(q.get('n') || 5000)
   const rounds = Number(q.get('m') || 20)
   const events = Number(q.get('e') || 10000)
+  const [fewListeners, manyListeners] = (q.get('l') || '100,10000').split(',').map(Number)
+  const windows = Number(q.get('w') || 10)
+  const [fewInvokes, manyInvokes] = (q.get('g') || '1000,100000').split(',').map(Number)
+  const cycles = Number(q.get('c') || 1000)
+  const streamMiB = Number(q.get('s') || 64)
   const MiB = 1 << 20
   const greeting = (name) => `Hello, ${name}! You've been greeted from C++!`
 
@@ -22,6 +29,81 @@
     return Array.isArray(a) && a.length > 100000 && a[0] === 0 && a[12345] === 12345 && a[a.length - 1] === a.length - 1
   }
   const seconds = (t0) => (performance.now() - t0) / 1000
+  // Byte i of every byte answer and of the stream is i % 251.
+  function patternRight(b, offset) {
+    for (const i of [0, 1, b.length >> 1, b.length - 1]) if (i < b.length && b[i] !== (offset + i) % 251) return false
+    return true
+  }
+  function countingRight(a, size) {
+    return Array.isArray(a) && JSON.stringify(a).length >= size && a[0] === 0 && a[a.length - 1] === a.length - 1
+  }
+  const SIZES = [['1k', 1024], ['64k', 64 * 1024], ['1m', MiB], ['8m', 8 * MiB]]
+
+  // MiB/s of byte and JSON answers of each size; small answers are asked for more often so
+  // that every size moves a similar amount.
+  async function sweep(t, out) {
+    for (const [name, size] of SIZES) {
+      const times = Math.max(rounds, Math.min(calls, Math.floor((32 * MiB) / size)))
+      for (const [kind, right] of [
+        ['bytes', (v) => v instanceof ArrayBuffer && v.byteLength === size && patternRight(new Uint8Array(v), 0)],
+        ['json', (v) => countingRight(v, size)]
+      ]) {
+        let ok = true
+        const t0 = performance.now()
+        for (let i = 0; i < times; i++) if (!right(await t.call(kind + '_n', { size }))) ok = false
+        out[`${kind}_${name}`] = { value: (times * size) / MiB / seconds(t0), ok }
+      }
+    }
+  }
+  // Sequential calls with unrelated state added: event listeners (where the transport has a
+  // bus), then more windows.
+  async function grow(t, out) {
+    const unlisten = []
+    const listenTo = async (count) => {
+      while (unlisten.length < count) unlisten.push(await t.listen('unrelated-' + unlisten.length))
+    }
+    if (t.listen) await listenTo(1)
+    out.grow_l1 = await sequential(t.call)
+    if (t.listen) {
+      await listenTo(fewListeners)
+      out.grow_lfew = await sequential(t.call)
+      await listenTo(manyListeners)
+      out.grow_lmany = await sequential(t.call)
+      while (unlisten.length > 1) await unlisten.pop()()
+    }
+    const opened = await t.native('windows', { count: windows - 1 })
+    const result = await sequential(t.call)
+    out.grow_w = { value: result.value, ok: result.ok && opened === windows - 1 }
+  }
+  const rss = async (t) => {
+    const kib = await t.call('rss', {})
+    if (!(kib > 0)) throw new Error('no memory reading')
+    return kib
+  }
+  // UI-process memory after many calls minus after a few (MiB).
+  async function mem(t) {
+    let ok = true
+    const call = async (i) => { if ((await t.call('greet', { name: 'm' + i })) !== greeting('m' + i)) ok = false }
+    let i = 0
+    for (; i < fewInvokes; i++) await call(i)
+    const before = await rss(t)
+    for (; i < manyInvokes; i++) await call(i)
+    return { value: ((await rss(t)) - before) / 1024, ok }
+  }
+  // The same after window open/close cycles of a second window, from after the first few.
+  async function winmem(t) {
+    let ok = true
+    const cycle = async (from, count) => { if ((await t.native('cycle', { from, count })) !== count) ok = false }
+    const warm = Math.min(10, cycles)
+    await cycle(0, warm)
+    const before = await rss(t)
+    for (let done = 0; done < cycles;) {
+      const count = Math.min(50, cycles - done)
+      await cycle(warm + done, count)
+      done += count
+    }
+    return { value: ((await rss(t)) - before) / 1024, ok }
+  }
 
   async function sequential(call) {
     let ok = true
@@ -51,6 +133,15 @@
     emit: async (t) => {
       const { elapsed, ok } = await t.emit(events)
       return { value: events / elapsed, ok }
+    },
+    sweep: (t, out) => sweep(t, out),
+    grow: (t, out) => grow(t, out),
+    mem: (t) => mem(t),
+    winmem: (t) => winmem(t),
+    stream: async (t) => {
+      const t0 = performance.now()
+      const ok = await t.stream(streamMiB * MiB, 64 * 1024)
+      return { value: streamMiB / seconds(t0), ok }
     }
   }
 
@@ -61,7 +152,10 @@
       // Warm both paths first: the first calls pay for compiling and for connection set-up.
       for (let i = 0; i < 200; i++) await t.call('greet', { name: 'w' })
       if (t.pmCall) for (let i = 0; i < 200; i++) await t.pmCall('greet', { name: 'w' })
-      for (const f of figures) results[f] = await run[f](t)
+      for (const f of figures) {
+        const value = await run[f](t, results)
+        if (value) results[f] = value
+      }
     } catch (e) {
       results.error = String(e)
     }

@@ -17,6 +17,7 @@ HttpRequest read_request(WebKitURISchemeRequest* request) {
   if (out.method.empty()) out.method = "GET";
   if (const char* uri = webkit_uri_scheme_request_get_uri(request)) out.uri = uri;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    out.headers.reserve(16);  // a call has about ten, so the list grows once
     soup_message_headers_foreach(
         headers,
         [](const char* name, const char* value, gpointer data) {

@@ -33,22 +33,50 @@ std::string command_from_uri(std::string_view uri) {
   return util::utf8::lossy(util::percent::decode(path));
 }
 
+// The headers the protocol reads, found in one pass over the request's (the first of a name
+// counts, whatever its case, as a lookup by name would find it). Their names differ in length,
+// so most headers are passed over on their length alone.
+struct ProtocolHeaders {
+  const std::string* content_type = nullptr;
+  const std::string* key = nullptr;
+  const std::string* origin = nullptr;
+  const std::string* callback = nullptr;
+  const std::string* error = nullptr;
+};
+
+ProtocolHeaders protocol_headers(const HttpHeaders& headers) {
+  ProtocolHeaders found;
+  const auto take = [](const std::string*& slot, const std::pair<std::string, std::string>& header,
+                       std::string_view name) {
+    if (slot == nullptr && equals_ignore_ascii_case(header.first, name)) slot = &header.second;
+  };
+  for (const auto& header : headers) {
+    switch (header.first.size()) {
+      case 12: take(found.content_type, header, "Content-Type"); break;
+      case 16: take(found.key, header, "Kestu-Invoke-Key"); break;
+      case 6: take(found.origin, header, "Origin"); break;
+      case 14: take(found.callback, header, "Kestu-Callback"); break;
+      case 11: take(found.error, header, "Kestu-Error"); break;
+      default: break;
+    }
+  }
+  return found;
+}
+
 struct HeaderTexts {
-  const char* name;
   const char* missing;
   const char* not_text;
 };
 
-std::expected<std::string, std::string> text_header(const HttpHeaders& headers, const HeaderTexts& texts) {
-  const std::string* value = find_header(headers, texts.name);
+std::expected<std::string_view, std::string> text_header(const std::string* value, const HeaderTexts& texts) {
   if (value == nullptr) return std::unexpected(texts.missing);
   if (!is_visible_ascii(*value)) return std::unexpected(texts.not_text);
-  return *value;
+  return std::string_view(*value);
 }
 
-std::expected<CallbackFn, std::string> callback_header(const HttpHeaders& headers, const HeaderTexts& texts,
+std::expected<CallbackFn, std::string> callback_header(const std::string* value, const HeaderTexts& texts,
                                                        const char* not_numeric) {
-  auto text = text_header(headers, texts);
+  auto text = text_header(value, texts);
   if (!text) return std::unexpected(std::move(text.error()));
   const auto id = parse_u32_decimal(*text);
   if (!id) return std::unexpected(not_numeric);
@@ -60,34 +88,31 @@ std::expected<CallbackFn, std::string> callback_header(const HttpHeaders& header
 std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
   std::string command = command_from_uri(request.uri);
 
+  const ProtocolHeaders found = protocol_headers(request.headers);
+
   // A missing Content-Type, or one that is not text, means raw bytes.
   util::MediaType content_type{"application", "octet-stream", {}};
-  if (const std::string* value = find_header(request.headers, "Content-Type");
-      value != nullptr && is_visible_ascii(*value)) {
+  if (const std::string* value = found.content_type; value != nullptr && is_visible_ascii(*value)) {
     auto parsed = util::parse_media_type(*value);
     if (!parsed) return std::unexpected("unknown content type");
     content_type = std::move(*parsed);
   }
 
-  auto key = text_header(request.headers, {"Kestu-Invoke-Key", "missing Kestu-Invoke-Key header",
-                                           "Kestu invoke key header value must be a string"});
+  auto key = text_header(found.key, {"missing Kestu-Invoke-Key header", "Kestu invoke key header value must be a string"});
   if (!key) return std::unexpected(std::move(key.error()));
 
-  auto origin =
-      text_header(request.headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
+  auto origin = text_header(found.origin, {"missing Origin header", "Origin header value must be a string"});
   if (!origin) return std::unexpected(std::move(origin.error()));
   auto url = parse_recent_url(*origin);
   if (!url) return std::unexpected("Origin header is not a valid URL");
 
-  auto callback = callback_header(request.headers,
-                                  {"Kestu-Callback", "missing Kestu-Callback header",
-                                   "Kestu callback header value must be a string"},
-                                  "Kestu callback header value must be a numeric string");
+  auto callback = callback_header(
+      found.callback, {"missing Kestu-Callback header", "Kestu callback header value must be a string"},
+      "Kestu callback header value must be a numeric string");
   if (!callback) return std::unexpected(std::move(callback.error()));
 
-  auto error = callback_header(
-      request.headers, {"Kestu-Error", "missing Kestu-Error header", "Kestu error header value must be a string"},
-      "Kestu error header value must be a numeric string");
+  auto error = callback_header(found.error, {"missing Kestu-Error header", "Kestu error header value must be a string"},
+                               "Kestu error header value must be a numeric string");
   if (!error) return std::unexpected(std::move(error.error()));
 
   InvokeBody body;
@@ -105,8 +130,10 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest reque
     return std::unexpected(fmt::format("content type {} is not implemented", content_type.to_string()));
   }
 
+  // The key is copied before the headers it points into move.
+  std::string invoke_key(*key);
   return InvokeRequest{std::move(command), *callback,         *error, std::move(*url), std::move(body),
-                       std::move(request.headers), std::move(*key)};
+                       std::move(request.headers), std::move(invoke_key)};
 }
 
 }  // namespace kestu::ipc

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +89,41 @@ TEST(ParseInvokeRequest, FirstFailingStepGivesTheText) {
     auto parsed = parse_invoke_request(c.request);
     ASSERT_FALSE(parsed) << c.name;
     EXPECT_EQ(parsed.error(), c.error) << c.name;
+  }
+}
+
+// The reader finds the protocol's headers in one pass; what it takes must be what a lookup by
+// name gives: any case of a name, the first of two, and names of the same length as another's.
+TEST(ParseInvokeRequest, HeadersReadAsALookupByNameFindsThem) {
+  const auto prepend = [](HttpRequest r, std::string name, std::string value) {
+    r.headers.insert(r.headers.begin(), {std::move(name), std::move(value)});
+    return r;
+  };
+  const auto append = [](HttpRequest r, std::string name, std::string value) {
+    r.headers.emplace_back(std::move(name), std::move(value));
+    return r;
+  };
+  HttpRequest lower_case = valid_request();
+  for (auto& [name, value] : lower_case.headers) std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  const std::pair<const char*, HttpRequest> cases[] = {
+      {"as sent", valid_request()},
+      {"lower-case names", lower_case},
+      {"a second callback after the first", append(valid_request(), "Kestu-Callback", "99")},
+      {"an earlier error id in upper case", prepend(valid_request(), "KESTU-ERROR", "7")},
+      {"an earlier origin", prepend(valid_request(), "origin", "kestu://other")},
+      {"an earlier key", prepend(valid_request(), "kestu-invoke-key", "the-first-key")},
+      {"an earlier content type of bytes", prepend(valid_request(), "content-type", "application/octet-stream")},
+      {"names of the same lengths", prepend(prepend(valid_request(), "Kestu-Callbak", "5"), "Content-Typo", "text/plain")},
+  };
+  for (const auto& [name, request] : cases) {
+    auto parsed = parse_invoke_request(request);
+    ASSERT_TRUE(parsed) << name << ": " << parsed.error();
+    EXPECT_EQ(parsed->invoke_key, *find_header(request.headers, "Kestu-Invoke-Key")) << name;
+    EXPECT_EQ(parsed->url.to_string(), *find_header(request.headers, "Origin")) << name;
+    EXPECT_EQ(std::to_string(parsed->callback.id), *find_header(request.headers, "Kestu-Callback")) << name;
+    EXPECT_EQ(std::to_string(parsed->error.id), *find_header(request.headers, "Kestu-Error")) << name;
+    EXPECT_EQ(parsed->body.is_json(), *find_header(request.headers, "Content-Type") == "application/json") << name;
+    EXPECT_EQ(parsed->headers, request.headers) << name;
   }
 }
 
