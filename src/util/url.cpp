@@ -61,6 +61,10 @@ struct UrlBuilder {
       if (url.userinfo_) t += *url.userinfo_ + "@";
       t += url.host_;
       if (url.port_) t += ":" + std::to_string(*url.port_);
+    } else if (url.path_.starts_with("//")) {
+      // Without a host, a path that starts with "//" (what "https:/.//h/x" leaves once its
+      // "." is removed) would read back as a host; "/." keeps it a path, as browsers write it.
+      t += "/.";
     }
     t += url.path_;
     if (url.query_) t += "?" + *url.query_;
