@@ -50,7 +50,10 @@ struct UrlBuilder {
       url.port_ = static_cast<std::uint16_t>(port);
     }
     url.path_ = g_uri_get_path(uri);
-    if (special != nullptr && url.has_authority_ && url.path_.empty()) url.path_ = "/";
+    // A special URL's path is never empty. GUri gives "/" for some of them itself, but not
+    // when the path became empty only by removing dot segments ("http:./?q"), so the text
+    // would read back with another path.
+    if (special != nullptr && url.path_.empty()) url.path_ = "/";
     url.query_ = optional_text(g_uri_get_query(uri));
     url.fragment_ = optional_text(g_uri_get_fragment(uri));
 

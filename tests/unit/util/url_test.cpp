@@ -48,7 +48,7 @@ TEST(Url, SerialisesLikeBrowsers) {
 // check is handed the text while the origin judgement reads the host, so they must agree.
 TEST(Url, WrittenTextReadsBackAsTheSameUrl) {
   for (const char* text : {"https:/.//evil.com/x", "c:/.//\xa9", "kestu:/.//localhost/", "https:/..//a/b",
-                           "x:/a/..//b", "file:/.//etc/hosts", "https://a.com//x", "mailto:/.//x", "a:/./b",
+                           "x:/a/..//b", "file:/.//etc/hosts", "http:./?q", "file:.", "ws:?x", "https://a.com//x", "mailto:/.//x", "a:/./b",
                            "https://a.com/./..//b?x#y"}) {
     auto url = Url::parse(text);
     if (!url) continue;
