@@ -72,7 +72,9 @@ void any(const kestu::ipc::CommandArgs& args) {
 }  // namespace
 
 KESTU_FUZZ_TARGET(command_args) {
-  const std::string_view text = kestu::fuzz::text(data);
+  // The JSON reader stops at a NUL byte, so the reference reads no further either.
+  std::string_view text = kestu::fuzz::text(data);
+  text = text.substr(0, text.find('\0'));
   Json payload = Json::parse(text, nullptr, false);
   if (payload.is_discarded()) return;
   const kestu::ipc::InvokeBody body(std::move(payload));

@@ -145,6 +145,13 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
     EXPECT_FALSE(Url::parse(text)) << text;
   }
   EXPECT_FALSE(Url::parse(std::string_view("http://a\0b/", 11)));
+  // A host that decodes to text that would be written as another URL: "s://c%40d" would be
+  // written "s://c@d", user "c" at host "d".
+  for (const char* text : {"s://c%40d", "https://evil.com%40good.com/", "kestu://local%2Fhost/", "http://a%3Ab/",
+                           "http://a%20b/", "x://a%3Fb", "x://a%25b"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+    EXPECT_FALSE(Url::parse("kestu://localhost/").value().join(text)) << text;
+  }
   EXPECT_FALSE(Url::parse("kestu://localhost").value().join("http://[::1/"));
 }
 
