@@ -3,8 +3,17 @@
 // while a thousand calls queue behind it, answered in order; arguments nested far past the
 // depth limit on both transports, refused as arguments; raw scheme requests with missing,
 // malformed and oversized headers and bodies, each refused with its exact text. The program
-// answers a plain call after all of it.
+// answers a plain call after all of it, and in all of the run's output at trace level (the
+// web process's too) the invoke key never appears.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <chrono>
 #include <thread>
@@ -22,6 +31,8 @@ using Json = nlohmann::json;
 namespace {
 
 std::string invoke_key;
+std::string output_path;
+int saved_stderr = -1;
 
 void expect(const Json& got, const Json& expected, std::string_view what) {
   e2e::check(got == expected, fmt::format("{}: got {}, expected {}", what, got.dump().substr(0, 300), expected.dump()));
@@ -157,8 +168,26 @@ void scenario(const AppHandle& app) {
   busy_main_thread(*page);
   deep_arguments(*page);
   raw_requests(*page);
+  // A wrong key is dropped and reported without the right one; the call after it shows the
+  // first was handled.
+  (void)e2e::eval(*page, fmt::format("(() => {{ const k = window.__key; window.__key = {}; window.__post('wrong', 'seq', '{{\"i\":1}}');"
+                                     " window.__key = k; window.__post('after', 'seq', '{{\"i\":2}}'); return 1; }})()",
+                                     Json(std::string(invoke_key.size(), 'x')).dump()));
+  e2e::wait_for_js(*page, "'after' in window.__answers", "the call posted after the wrong key");
+  e2e::check(e2e::eval(*page, "'wrong' in window.__answers") == "false", "a call with a wrong key was answered");
   expect(e2e::call(*page, "window.__KESTU_INTERNALS__.invoke('seq', { i: 42 })"), {{"ok", 42}},
          "a plain call after all of it");
+
+  std::fflush(stderr);
+  std::ifstream in(output_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string out = text.str();
+  (void)::unlink(output_path.c_str());
+  (void)::dup2(saved_stderr, STDERR_FILENO);
+  std::fprintf(stderr, "%zu bytes of trace-level output checked\n", out.size());
+  e2e::check(out.find("__KESTU_INVOKE_KEY__") != std::string::npos, "the wrong key was not reported");
+  e2e::check(out.find(invoke_key) == std::string::npos, "the invoke key appears in the output");
 }
 
 std::shared_ptr<RuntimeAuthority> access_table() {
@@ -191,6 +220,16 @@ InvokeHandler handler() {
 
 int main() {
   e2e::start_watchdog(std::chrono::seconds(220));
+  // Everything at trace level, and all standard error (the web process inherits it) into a
+  // file read at the end.
+  ::setenv("KESTU_LOG", "trace", 1);
+  char path[] = "/tmp/kestu-e2e-hostile-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) e2e::fail("no temporary file for standard error");
+  output_path = path;
+  saved_stderr = ::dup(STDERR_FILENO);
+  (void)::dup2(fd, STDERR_FILENO);
+  ::close(fd);
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
   auto builder = e2e::test_builder();
