@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 # Needs root (or sudo); a machine that already has them skips the install.
+#   scripts/setup.sh        what building and testing need
+#   scripts/setup.sh fuzz   also clang 19 and its libFuzzer runtime (fuzz/run)
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,9 @@ packages=(
   # the package: dependencies (dpkg-shlibdeps), the icon's SVG loader, the package test's checks
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian
 )
+
+# libFuzzer comes with clang's runtime libraries; g++ has no counterpart.
+[ "${1:-}" = fuzz ] && packages+=(clang-19 libclang-rt-19-dev)
 
 missing=()
 # Node.js (for the WebDriver client) may come from elsewhere than Debian; take Debian's only when none is there.

@@ -38,3 +38,10 @@ if [ "${KESTU_TEST_SANITIZERS:-1}" = 1 ] && [ -z "${KESTU_SANITIZE:-}" ]; then
   # ThreadSanitizer runs the unit tests only, so it builds only them.
   suite "$root/build-tsan" "thread" kestu_unit_tests -L unit "$@"
 fi
+
+# Fuzz targets (clang 19, in build-fuzz/): a few seconds each after replaying their seeds and
+# earlier findings, so an input that once broke a promise fails the run again.
+if [ "${KESTU_TEST_FUZZ:-1}" = 1 ] && [ -z "${KESTU_SANITIZE:-}" ]; then
+  echo "== fuzz targets"
+  FUZZ_JOBS=${FUZZ_JOBS:-2} "$root/fuzz/run" "${KESTU_FUZZ_SECONDS:-3}"
+fi

@@ -44,17 +44,18 @@ Error malformed(std::string_view text, std::string_view why) {
 Result<std::string> quoted(Reader& r) {
   std::string value;
   ++r.pos;
+  // qdtext and the character of a quoted pair alike: tab, space and visible characters (bytes
+  // above 0x7E are obs-text). An escaped control character would come out unescaped when the
+  // type is written, and a line break there ends a header.
+  const auto control = [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; };
   while (!r.done()) {
-    const char c = r.text[r.pos++];
+    char c = r.text[r.pos++];
     if (c == '"') return value;
     if (c == '\\') {
       if (r.done()) break;
-      value.push_back(r.text[r.pos++]);
-      continue;
+      c = r.text[r.pos++];
     }
-    // qdtext: tab, space and visible characters (bytes above 0x7E are obs-text).
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return std::unexpected(malformed(r.text, "control character in quoted value"));
-    if (c == 0x7F) return std::unexpected(malformed(r.text, "control character in quoted value"));
+    if (control(c)) return std::unexpected(malformed(r.text, "control character in quoted value"));
     value.push_back(c);
   }
   return std::unexpected(malformed(r.text, "unterminated quoted value"));

@@ -70,10 +70,14 @@ class UniqueFunction<R(Args...)> {
     static constexpr Ops ops{&invoke, &relocate, &destroy};
   };
 
+  // std::conjunction stops at the first false trait without instantiating the rest: for F
+  // being UniqueFunction itself, asking whether it is constructible from F would consider this
+  // very constructor again, which clang refuses as a constraint that depends on itself.
   template <class F>
   static constexpr bool kAcceptable =
-      !std::is_same_v<std::remove_cvref_t<F>, UniqueFunction> &&
-      std::is_constructible_v<std::decay_t<F>, F> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>;
+      std::conjunction_v<std::negation<std::is_same<std::remove_cvref_t<F>, UniqueFunction>>,
+                         std::is_constructible<std::decay_t<F>, F>,
+                         std::is_invocable_r<R, std::decay_t<F>&, Args...>>;
 
  public:
   UniqueFunction() noexcept = default;

@@ -29,6 +29,20 @@ std::optional<std::string> optional_text(const char* s) {
   return std::string(s);
 }
 
+// GUri hands the host over percent-decoded, so "s://c%40d" has the host "c@d", which written
+// out reads back as user "c" at host "d". A host that holds a character no written host may
+// hold (the URL standard's forbidden host code points, controls, "%") is refused; ":" only
+// in an IPv6 address, which is written in brackets.
+bool writable_host(const char* host) {
+  if (host == nullptr) return true;
+  const std::string_view text(host);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7f || std::string_view("#%/<>?@[\\]^|").find(ch) != std::string_view::npos) return false;
+  }
+  return text.find(':') == std::string_view::npos || g_hostname_is_ip_address(host);
+}
+
 }  // namespace
 
 // Turns a parsed GUri into the normalised value.
@@ -50,7 +64,10 @@ struct UrlBuilder {
       url.port_ = static_cast<std::uint16_t>(port);
     }
     url.path_ = g_uri_get_path(uri);
-    if (special != nullptr && url.has_authority_ && url.path_.empty()) url.path_ = "/";
+    // A special URL's path is never empty. GUri gives "/" for some of them itself, but not
+    // when the path became empty only by removing dot segments ("http:./?q"), so the text
+    // would read back with another path.
+    if (special != nullptr && url.path_.empty()) url.path_ = "/";
     url.query_ = optional_text(g_uri_get_query(uri));
     url.fragment_ = optional_text(g_uri_get_fragment(uri));
 
@@ -61,6 +78,10 @@ struct UrlBuilder {
       if (url.userinfo_) t += *url.userinfo_ + "@";
       t += url.host_;
       if (url.port_) t += ":" + std::to_string(*url.port_);
+    } else if (url.path_.starts_with("//")) {
+      // Without a host, a path that starts with "//" (what "https:/.//h/x" leaves once its
+      // "." is removed) would read back as a host; "/." keeps it a path, as browsers write it.
+      t += "/.";
     }
     t += url.path_;
     if (url.query_) t += "?" + *url.query_;
@@ -75,6 +96,7 @@ Result<Url> Url::parse(std::string_view text) {
   GError* error = nullptr;
   UriPtr uri(g_uri_parse(owned.c_str(), kParseFlags, &error));
   if (!uri) return fail(take_message(error));
+  if (!writable_host(g_uri_get_host(uri.get()))) return fail("URL host has a character a host may not have");
   return UrlBuilder::from(uri.get());
 }
 
@@ -86,6 +108,7 @@ Result<Url> Url::join(std::string_view reference) const {
   if (!base) return fail(take_message(error));
   UriPtr joined(g_uri_parse_relative(base.get(), owned.c_str(), kParseFlags, &error));
   if (!joined) return fail(take_message(error));
+  if (!writable_host(g_uri_get_host(joined.get()))) return fail("URL host has a character a host may not have");
   return UrlBuilder::from(joined.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/assets/headers.hpp"
 #include "core/assets/log.hpp"
 #include "util/mime.hpp"
 #include "util/percent.hpp"
@@ -34,8 +35,9 @@ std::optional<Found> lookup_with_fallbacks(const EmbeddedAssets& store, const st
   return lookup(store, "index.html");
 }
 
-// Rewrites the nonce tokens of an HTML asset and returns the policy header for it.
-std::string apply_csp(std::vector<std::uint8_t>& bytes, const AssetKey& key, const EmbeddedAssets& store,
+// Rewrites the nonce tokens of an HTML asset and returns the policy header for it. A policy
+// text with a line break in it is refused as any configured header value is.
+Result<std::string> apply_csp(std::vector<std::uint8_t>& bytes, const AssetKey& key, const EmbeddedAssets& store,
                       const AssetConfig& config) {
   CspDirectives directives = csp_directives(*config.csp);
   const std::vector<CspHash> hashes = store.csp_hashes(key);
@@ -52,8 +54,12 @@ std::string apply_csp(std::vector<std::uint8_t>& bytes, const AssetKey& key, con
   if (!csp_modification_disabled(config.csp_modification_off, "style-src")) {
     replace_csp_nonce(html, kStyleNonceToken, directives, "style-src", style_hashes);
   }
+  std::string header = render_csp(directives);
+  if (!is_valid_field_value(header)) {
+    return fail(Error::other("invalid value for header `Content-Security-Policy`"));
+  }
   bytes.assign(html.begin(), html.end());
-  return render_csp(directives);
+  return header;
 }
 
 }  // namespace
@@ -76,7 +82,9 @@ Result<Asset> get_asset(const EmbeddedAssets& store, std::string_view path, cons
 
   Asset asset;
   if (config.csp && found->key.text().ends_with(".html")) {
-    asset.csp_header = apply_csp(found->bytes, found->key, store, config);
+    auto header = apply_csp(found->bytes, found->key, store, config);
+    if (!header) return fail(std::move(header.error()));
+    asset.csp_header = std::move(*header);
   }
   asset.mime_type = util::MimeType::parse(found->bytes, found->key.text());
   asset.bytes = std::move(found->bytes);

@@ -5,16 +5,12 @@
 #include <algorithm>
 
 namespace kestu {
-namespace {
-
-bool valid_field_value(std::string_view value) {
+bool is_valid_field_value(std::string_view value) {
   return std::ranges::all_of(value, [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return c == '\t' || (c >= 0x20 && c != 0x7f);
   });
 }
-
-}  // namespace
 
 bool HeaderConfig::set(std::string_view name, HeaderValue value) {
   auto it = std::ranges::find(kConfigurableHeaders, name);
@@ -48,7 +44,7 @@ Result<HeaderList> configured_headers(const HeaderConfig& config) {
     const auto& value = config.get(i);
     if (!value) continue;
     std::string text = render_header_value(*value);
-    if (!valid_field_value(text)) {
+    if (!is_valid_field_value(text)) {
       return fail(Error::other(fmt::format("invalid value for header `{}`", kConfigurableHeaders[i])));
     }
     out.emplace_back(std::string(kConfigurableHeaders[i]), std::move(text));

@@ -40,6 +40,10 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 [[nodiscard]] std::string render_header_value(const HeaderValue& value);
 
+// Whether `value` may stand as an HTTP field value: no control characters but tab, so no line
+// break that would end the header and start another.
+[[nodiscard]] bool is_valid_field_value(std::string_view value);
+
 // The configured headers in table order. A value that is not a valid HTTP field value
 // (control characters such as a line break) fails, so no configuration can inject headers.
 [[nodiscard]] Result<HeaderList> configured_headers(const HeaderConfig& config);

@@ -52,7 +52,35 @@ Decoded<float> decode_json(const nlohmann::json& value, DecodeTag<float>) {
   return static_cast<float>(v);
 }
 
-Decoded<nlohmann::json> decode_json(const nlohmann::json& value, DecodeTag<nlohmann::json>) { return value; }
+bool nested_deeper_than(const nlohmann::json& value, std::size_t limit) {
+  if (!value.is_structured()) return false;
+  if (limit == 0) return true;
+  using Iterator = nlohmann::json::const_iterator;
+  // One entry per open array or object: the next child to look at and the end.
+  std::vector<std::pair<Iterator, Iterator>> open;
+  open.emplace_back(value.cbegin(), value.cend());
+  while (!open.empty()) {
+    auto& [next, end] = open.back();
+    if (next == end) {
+      open.pop_back();
+      continue;
+    }
+    const nlohmann::json& child = *next;
+    ++next;
+    if (child.is_structured()) {
+      if (open.size() >= limit) return true;
+      open.emplace_back(child.cbegin(), child.cend());
+    }
+  }
+  return false;
+}
+
+Decoded<nlohmann::json> decode_json(const nlohmann::json& value, DecodeTag<nlohmann::json>) {
+  if (nested_deeper_than(value, kMaxJsonDepth)) {
+    return std::unexpected(fmt::format("invalid value: arrays and objects nested deeper than {} levels", kMaxJsonDepth));
+  }
+  return value;
+}
 
 namespace detail {
 

@@ -36,7 +36,16 @@ using Decoded = std::expected<T, std::string>;
 [[nodiscard]] Decoded<std::string> decode_json(const nlohmann::json& value, DecodeTag<std::string>);
 [[nodiscard]] Decoded<double> decode_json(const nlohmann::json& value, DecodeTag<double>);
 [[nodiscard]] Decoded<float> decode_json(const nlohmann::json& value, DecodeTag<float>);
-// Passes the value through as it is.
+// How deeply arrays and objects may nest in a JSON value a command takes as it is. Copying,
+// comparing and writing such a value recurse once per level, so a page could otherwise run a
+// thread out of stack with a small body; no real payload comes near this.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Whether arrays and objects nest deeper than `limit` in `value` ("[]" is one level). Walks
+// without recursing, and stops at the first level past the limit.
+[[nodiscard]] bool nested_deeper_than(const nlohmann::json& value, std::size_t limit);
+
+// Passes the value through as it is, unless it nests deeper than kMaxJsonDepth.
 [[nodiscard]] Decoded<nlohmann::json> decode_json(const nlohmann::json& value, DecodeTag<nlohmann::json>);
 
 namespace detail {

@@ -94,6 +94,17 @@ TEST(AppScheme, AnswersFailuresWithPlainText) {
   const AppResponse invalid = get("kestu://localhost/main.js", bad_header);
   EXPECT_EQ(invalid.status, 500);
   EXPECT_EQ(text_of(invalid.body), "invalid value for header `Kestu-Custom-Header`");
+
+  // A configured policy goes into a header too, as a text or as a map's sources.
+  kestu::CspDirectives map;
+  map.set("script-src", std::vector<std::string>{"'self'\nSet-Cookie: a=b"});
+  for (const kestu::Csp& policy : {kestu::Csp(std::string("default-src 'self'\r\nSet-Cookie: a=b")), kestu::Csp(map)}) {
+    AssetConfig bad_csp;
+    bad_csp.csp = policy;
+    const AppResponse refused = get("kestu://localhost/", bad_csp);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(text_of(refused.body), "invalid value for header `Content-Security-Policy`");
+  }
 }
 
 TEST(AppScheme, TheHookMayChangeSuccessfulResponsesOnly) {

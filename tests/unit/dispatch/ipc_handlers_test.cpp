@@ -124,6 +124,32 @@ TEST(PostMessageHandler, SmallValuesAreEvaluatedAndLargeOnesParked) {
   EXPECT_EQ(scripts[4], R"(window.__KESTU_INTERNALS__.runCallback(12, "Command missing not found"))");
 }
 
+// A value nested far past the limit (far enough to run a thread out of stack if it were
+// copied) is refused as an argument on both transports, and the call is answered.
+TEST(IpcHandlers, DeeplyNestedArgumentsAreRefusedOnBothTransports) {
+  TestApp app;
+  install(app);
+  const std::size_t depth = 100000;
+  const std::string value = std::string(depth, '[') + std::string(depth, ']');
+  const std::string refused = kestu::Error::invalid_args(
+      "answer", "value",
+      fmt::format("invalid value: arrays and objects nested deeper than {} levels", kestu::ipc::kMaxJsonDepth))
+                                  .message();
+
+  auto answer = scheme_call(app, "main", post("answer", R"({"value":)" + value + "}"));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(header(*answer, "Kestu-Response"), "error");
+  EXPECT_EQ(std::string(answer->body.begin(), answer->body.end()), nlohmann::json(refused).dump());
+
+  auto handler = app.manager->ipc_message_handler(app.app());
+  handler(kestu::runtime::IpcMessage{0, 0, "main", "kestu://localhost/",
+                                     R"({"cmd":"answer","callback":11,"error":12,"payload":{"value":)" + value +
+                                         R"(},"__KESTU_INVOKE_KEY__":")" + kKey + R"("})"});
+  const auto scripts = app.recorder->scripts();
+  ASSERT_EQ(scripts.size(), 1U);
+  EXPECT_EQ(scripts[0], "window.__KESTU_INTERNALS__.runCallback(12, " + nlohmann::json(refused).dump() + ")");
+}
+
 TEST(PostMessageHandler, ChannelFetchAnswersDirectlyAndOnlyOnce) {
   TestApp app;
   install(app);

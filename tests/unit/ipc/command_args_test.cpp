@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -111,6 +113,59 @@ TEST(JsonDecode, BuiltInConversions) {
   EXPECT_EQ((*decode<std::map<std::string, int>>(Json{{"a", 1}})), (std::map<std::string, int>{{"a", 1}}));
   EXPECT_EQ(*decode<std::vector<std::optional<int>>>(Json{1, nullptr}), (std::vector<std::optional<int>>{1, std::nullopt}));
   EXPECT_EQ(*decode<Json>(Json{{"any", {1, 2}}}), (Json{{"any", {1, 2}}}));
+}
+
+// Text of `depth` nested arrays around `inner`, with `wide` siblings at the outer level.
+std::string nested(std::size_t depth, const char* open = "[", const char* close = "]", const char* inner = "1") {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(JsonDecode, ValuesTakenAsTheyAreHaveADepthLimit) {
+  const std::string too_deep = fmt::format("invalid value: arrays and objects nested deeper than {} levels", kMaxJsonDepth);
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1", true},
+      {"[]", true},
+      {nested(kMaxJsonDepth), true},
+      {nested(kMaxJsonDepth + 1), false},
+      {nested(kMaxJsonDepth, "{\"a\":", "}"), true},
+      {nested(kMaxJsonDepth + 1, "{\"a\":", "}"), false},
+      {nested(kMaxJsonDepth - 1, "[", "]", "[]"), true},  // an empty innermost array is a level too
+      {nested(kMaxJsonDepth, "[", "]", "{}"), false},
+      {"[1,[2],{\"x\":" + nested(kMaxJsonDepth - 2) + "},3]", true},
+      {"[1,[2],{\"x\":" + nested(kMaxJsonDepth - 1) + "},3]", false},
+      {"[" + [] { std::string wide; for (int i = 0; i < 1000; ++i) wide += "[],"; return wide; }() + nested(kMaxJsonDepth) + "]", false},
+      {"{\"a\":" + nested(25000) + "}", false},
+  };
+  for (const auto& c : cases) {
+    const Json value = Json::parse(c.text);
+    auto decoded = decode<Json>(value);
+    EXPECT_EQ(decoded.has_value(), c.accepted) << c.text.substr(0, 80);
+    if (!c.accepted && !decoded) {
+      EXPECT_EQ(decoded.error(), too_deep);
+    } else if (c.accepted && decoded) {
+      EXPECT_EQ(*decoded, value);
+    }
+    // Inside an optional the same limit holds, and through CommandArgs the reason is an
+    // argument error like any other.
+    // Parsed, not built around `value`: building would copy it, recursively.
+    const InvokeBody payload(Json::parse("{\"payload\":" + c.text + "}"));
+    auto arg = CommandArgs("emit", payload, "event").get<std::optional<Json>>("payload");
+    EXPECT_EQ(arg.has_value(), c.accepted);
+    if (!c.accepted && !arg) {
+      EXPECT_EQ(arg.error().message(), invalid_args("payload", "emit", too_deep));
+    }
+  }
+  EXPECT_FALSE(nested_deeper_than(Json::array(), 1));
+  EXPECT_TRUE(nested_deeper_than(Json::array(), 0));
+  EXPECT_FALSE(nested_deeper_than(Json(5), 0));
 }
 
 TEST(JsonDecode, IntegersAreRangeChecked) {

@@ -31,7 +31,9 @@ TEST(MediaType, RefusesMalformedText) {
   for (const char* text : {"", "   ", "json", "application/", "/json", "application /json", "application/ json",
                            "text/plain;", "text/plain; charset", "text/plain; charset=", "text/plain; =utf-8",
                            "text/plain charset=utf-8", "text/plain; a=\"unterminated", "text/plain; a=b c",
-                           "text/plain; a=\"x\ny\"", "te(xt/plain", "text/pl@in"}) {
+                           "text/plain; a=\"x\ny\"", "te(xt/plain", "text/pl@in",
+                           // an escaped control character would be written unescaped
+                           "text/plain; a=\"x\\\ny\"", "text/plain; a=\"\\\r\"", "text/plain; a=\"\\\x7f\""}) {
     EXPECT_FALSE(parse_media_type(text)) << text;
   }
 }

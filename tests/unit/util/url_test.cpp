@@ -44,6 +44,28 @@ TEST(Url, SerialisesLikeBrowsers) {
   }
 }
 
+// Whatever the parser accepts, its text reads back as the same URL, part by part: the access
+// check is handed the text while the origin judgement reads the host, so they must agree.
+TEST(Url, WrittenTextReadsBackAsTheSameUrl) {
+  for (const char* text : {"https:/.//evil.com/x", "c:/.//\xa9", "kestu:/.//localhost/", "https:/..//a/b",
+                           "x:/a/..//b", "file:/.//etc/hosts", "http:./?q", "file:.", "ws:?x", "https://a.com//x", "mailto:/.//x", "a:/./b",
+                           "https://a.com/./..//b?x#y"}) {
+    auto url = Url::parse(text);
+    if (!url) continue;
+    auto again = Url::parse(url->to_string());
+    ASSERT_TRUE(again) << text << " wrote " << url->to_string() << ": " << again.error().message;
+    EXPECT_EQ(again->to_string(), url->to_string()) << text;
+    EXPECT_EQ(again->host(), url->host()) << text;
+    EXPECT_EQ(again->origin(), url->origin()) << text;
+    EXPECT_EQ(again->path(), url->path()) << text;
+  }
+  auto url = Url::parse("https:/.//evil.com/x").value();
+  EXPECT_EQ(url.host(), "");
+  EXPECT_EQ(url.origin(), "null");
+  EXPECT_EQ(url.path(), "//evil.com/x");
+  EXPECT_EQ(url.to_string(), "https:/.//evil.com/x");
+}
+
 TEST(Url, Components) {
   auto url = Url::parse("https://user@Example.com:8443/a%20b?q=1#frag").value();
   EXPECT_EQ(url.scheme(), "https");
@@ -123,6 +145,13 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
     EXPECT_FALSE(Url::parse(text)) << text;
   }
   EXPECT_FALSE(Url::parse(std::string_view("http://a\0b/", 11)));
+  // A host that decodes to text that would be written as another URL: "s://c%40d" would be
+  // written "s://c@d", user "c" at host "d".
+  for (const char* text : {"s://c%40d", "https://evil.com%40good.com/", "kestu://local%2Fhost/", "http://a%3Ab/",
+                           "http://a%20b/", "x://a%3Fb", "x://a%25b"}) {
+    EXPECT_FALSE(Url::parse(text)) << text;
+    EXPECT_FALSE(Url::parse("kestu://localhost/").value().join(text)) << text;
+  }
   EXPECT_FALSE(Url::parse("kestu://localhost").value().join("http://[::1/"));
 }
 
