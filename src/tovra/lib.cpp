@@ -7,6 +7,7 @@
 #include "runtime/factory.hpp"
 #include "tovra/commands.hpp"
 #include "tovra/context.hpp"
+#include "tovra/links.hpp"
 #include "util/log.hpp"
 
 namespace tovra {
@@ -16,6 +17,7 @@ void run() {
   builder.runtime(kestu::runtime::desktop_runtime());
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
+  builder.link_policy(link_policy(link_rules()));
   kestu::Context context = kestu::create_context_on_thread(&make_context);
   if (auto r = std::move(builder).run(std::move(context)); !r)
     kestu::util::fatal(fmt::format("error while running kestu application: {}", r.error().message()));

@@ -13,6 +13,7 @@
 #include "core/resources/resource_table.hpp"
 #include "core/runtime/pending_webview.hpp"
 #include "core/uri_scheme_table.hpp"
+#include "core/manager/link_policy.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
 
@@ -80,6 +81,8 @@ class AppManager {
   std::vector<MenuEventListener> menu_event_listeners;
   std::optional<PageLoadHook> on_page_load;
   std::optional<WebviewCreatedHook> on_webview_created;
+  // Set once by the builder; absent: WebKit's and the handlers' own behaviour.
+  std::shared_ptr<const LinkPolicy> link_policy;
   // The IPC layer: the handler of the `ipc` scheme and of posted messages, per web view.
   std::function<UriSchemeHandler(const AppHandle&)> ipc_scheme_handler;
   std::function<std::function<void(const runtime::IpcMessage&)>(const AppHandle&)> ipc_message_handler;

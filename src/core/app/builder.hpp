@@ -28,6 +28,8 @@ class Builder {
   Builder& on_window_event(WindowEventListener listener);
   Builder& on_menu_event(MenuEventListener listener);
   Builder& on_page_load(PageLoadHook hook);
+  // How the pages' links, pop-ups and window.close() are handled (see link_policy.hpp).
+  Builder& link_policy(LinkPolicy policy);
   Builder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
   Builder& any_thread(bool value = true);
   // Managed state handed to the application when it is built; the first value of a type wins.
@@ -58,6 +60,7 @@ class Builder {
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
   std::optional<PageLoadHook> on_page_load_;
+  std::shared_ptr<const LinkPolicy> link_policy_;
   bool any_thread_ = false;
 };
 
