@@ -105,9 +105,12 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   (void)util::guarded("title handler", [&] { state->title_handler(title ? title : ""); });
 }
 
-void on_close(WebKitWebView*, gpointer data) noexcept {
+void on_close(WebKitWebView* view, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
-  if (state->close_handler &&
+  // WebDriver's Close Window reaches the view through the same signal as a page's
+  // window.close(); it is the driver's request, not the page's, so it is not asked about.
+  const bool automated = webkit_web_view_is_controlled_by_automation(view) != FALSE;
+  if (!automated && state->close_handler &&
       !util::guarded_or("close handler", false, [&] { return state->close_handler(); })) {
     util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
     return;

@@ -75,6 +75,8 @@ void scoped_open(Invoke& invoke, const char* target_key, Check check) {
   if (!target) return (void)invoke.resolver.invoke_error(target.error());
   auto with = m.args().get<std::optional<std::string>>("with");
   if (!with) return (void)invoke.resolver.invoke_error(with.error());
+  // "inAppBrowser" names no program: it asks for the default handler, and is checked as such.
+  if (*with && **with == kInAppBrowser) with->reset();
   auto scope = call_scope(m.app, invoke.access);
   if (!scope) return (void)invoke.resolver.invoke_error(scope.error());
   (void)util::task_runtime().spawn([app = m.app, resolver = invoke.resolver, target = std::move(*target),

@@ -56,7 +56,6 @@ TEST(OpenerScope, UrlChecks) {
       {"https with no program", kClientUrls, {}, "https://example.org/a/b?c#d", std::nullopt, true},
       {"mailto", kClientUrls, {}, "mailto:someone@example.org", std::nullopt, true},
       {"a program with default app", kClientUrls, {}, "https://example.org/", "firefox", false},
-      {"inAppBrowser is a program name to the scope", kClientUrls, {}, "https://example.org/", "inAppBrowser", false},
       {"file URL", kClientUrls, {}, "file:///etc/passwd", std::nullopt, false},
       {"ftp URL", kClientUrls, {}, "ftp://example.org/file", std::nullopt, false},
       {"case-sensitive", kClientUrls, {}, "HTTPS://example.org/", std::nullopt, false},
