@@ -3,7 +3,8 @@
 
 Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs every request
 (method and path) and every failed TLS handshake to --log, one per line, and writes the body
-of a POST to /report into --report.
+of a POST to /report into --report; with --notes, the body of each POST to /note is appended
+to that file as one line.
 """
 import argparse
 import functools
@@ -17,6 +18,7 @@ def main():
     for name in ("dir", "cert", "key", "log", "report"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--notes")
     args = parser.parse_args()
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -37,6 +39,9 @@ def main():
                 with open(args.report + ".part", "wb") as out:
                     out.write(body)
                 os.replace(args.report + ".part", args.report)
+            elif self.path == "/note" and args.notes:
+                with open(args.notes, "a", encoding="utf-8") as notes:
+                    notes.write(body.decode("utf-8").replace("\n", " ") + "\n")
             self.send_response(204)
             self.end_headers()
 

@@ -3,9 +3,14 @@
 //   xclient wait <title> [seconds]   prints "<id> <width>x<height>" once the window is mapped
 //   xclient close <title>            sends WM_DELETE_WINDOW to it
 //   xclient count <title>            prints how many mapped top-level windows carry the title
+//   xclient click <title> <x> <y> [button] [ctrl|shift]
+//                                    a user's click (XTest) at x, y inside the window, with the
+//                                    button (1 primary, 2 middle) and the modifier key held
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,6 +111,25 @@ int main(int argc, char** argv) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
     XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+  }
+  if (cmd == "click" && argc >= 5) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), std::atoi(argv[3]), std::atoi(argv[4]), &x, &y, &child);
+    const unsigned button = argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1;
+    const std::string modifier = argc > 6 ? argv[6] : "";
+    const KeyCode key = modifier == "ctrl"    ? XKeysymToKeycode(d, XK_Control_L)
+                        : modifier == "shift" ? XKeysymToKeycode(d, XK_Shift_L)
+                                              : 0;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    if (key) XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    if (key) XTestFakeKeyEvent(d, key, False, CurrentTime);
+    XSync(d, False);
     XCloseDisplay(d);
     return 0;
   }
