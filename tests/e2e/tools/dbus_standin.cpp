@@ -5,9 +5,11 @@
 // Writes "ready" once it owns its name; runs until it is killed.
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   record_path = argv[2];
+  // A scenario that fails ends without stopping it; it must not outlive the scenario.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() == 1) return 1;
   static const Role file_manager{"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", kFileManagerXml};
   static const Role portal{"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", kPortalXml};
   const std::string which = argv[1];
