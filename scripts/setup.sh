@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git lld
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
-  libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev
+  libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev libxtst-dev
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev
   libxfixes-dev libxtst-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver

@@ -148,6 +148,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   state->navigation_handler = std::move(pending->navigation_handler);
   state->new_window_handler = std::move(pending->new_window_handler);
   state->title_handler = std::move(pending->document_title_changed_handler);
+  state->close_handler = std::move(pending->close_handler);
   state->page_load_handler = std::move(pending->on_page_load_handler);
   state->load_trouble_handler = std::move(pending->load_trouble_handler);
   state->download_handler = std::move(pending->download_handler);

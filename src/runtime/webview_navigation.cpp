@@ -14,6 +14,30 @@ namespace {
 
 bool parses(const char* uri) { return uri && util::Url::parse(uri).has_value(); }
 
+NavigationRequest::Kind navigation_kind(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationRequest::Kind::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationRequest::Kind::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationRequest::Kind::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationRequest::Kind::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationRequest::Kind::FormResubmitted;
+    default: return NavigationRequest::Kind::Other;
+  }
+}
+
+NavigationRequest navigation_request(WebKitNavigationAction* action, const char* uri) {
+  NavigationRequest request;
+  request.url = uri;
+  request.kind = navigation_kind(webkit_navigation_action_get_navigation_type(action));
+  request.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  request.ctrl = (modifiers & GDK_CONTROL_MASK) != 0;
+  request.shift = (modifiers & GDK_SHIFT_MASK) != 0;
+  request.redirect = webkit_navigation_action_is_redirect(action) != FALSE;
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  return request;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
@@ -24,7 +48,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     // A URL that cannot be parsed is not for the application to judge: it is allowed.
     // A handler that fails has not allowed anything.
     const bool allowed = !parses(uri) || util::guarded_or("navigation handler", false,
-                                                          [&] { return state->navigation_handler(uri); });
+                                                          [&] { return state->navigation_handler(navigation_request(action, uri)); });
     if (allowed) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -81,8 +105,16 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   (void)util::guarded("title handler", [&] { state->title_handler(title ? title : ""); });
 }
 
-void on_close(WebKitWebView*, gpointer data) noexcept {
+void on_close(WebKitWebView* view, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
+  // WebDriver's Close Window reaches the view through the same signal as a page's
+  // window.close(); it is the driver's request, not the page's, so it is not asked about.
+  const bool automated = webkit_web_view_is_controlled_by_automation(view) != FALSE;
+  if (!automated && state->close_handler &&
+      !util::guarded_or("close handler", false, [&] { return state->close_handler(); })) {
+    util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
+    return;
+  }
   (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}});
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/dispatch/command.hpp"
+#include "core/opener/plugin.hpp"
 #include "util/log.hpp"
 
 namespace tovra {
@@ -24,10 +25,6 @@ const kestu::CommandSet& commands() {
 
 bool handle_command(kestu::Invoke& invoke) { return commands().handle(invoke); }
 
-std::unique_ptr<kestu::Plugin> opener_plugin() {
-  auto plugin = kestu::PluginBuilder("opener").try_build();
-  if (!plugin) kestu::util::fatal("valid plugin");
-  return std::move(*plugin);
-}
+std::unique_ptr<kestu::Plugin> opener_plugin() { return kestu::opener::plugin(); }
 
 }  // namespace tovra

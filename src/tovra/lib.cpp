@@ -12,6 +12,7 @@
 #include "tovra/config.hpp"
 #include "tovra/context.hpp"
 #include "tovra/instance.hpp"
+#include "tovra/links.hpp"
 #include "tovra/resilience.hpp"
 #include "tovra/window_memory.hpp"
 #include "tovra/service.hpp"
@@ -57,6 +58,7 @@ void run() {
   builder.runtime(kestu::runtime::desktop_runtime(service_integration()));
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
+  builder.link_policy(link_policy(link_rules()));
 
   Resilience::install(builder, std::make_shared<Resilience>(fmt::format("https://{}/chat.html", service_host())));
   auto memory = std::make_shared<WindowMemory>(*config_home / identifier / "window-state.json");

@@ -18,6 +18,7 @@
 
 #include "core/app/builder.hpp"
 #include "core/app/plugin.hpp"
+#include "core/opener/plugin.hpp"
 #include "core/scripts/assembly.hpp"
 #include "core/scripts/scripts.hpp"
 
@@ -46,9 +47,12 @@ int main(int argc, char** argv) {
 
   auto invoke = kestu::scripts::render_invoke_initialization_script(kInvokeKey);
   if (!invoke) return die(invoke.error());
-  // The framework's own plugins in store order, channel plugin last, as the builder adds them.
+  // The client's opener first, then the framework's own plugins in store order, channel plugin
+  // last, as the client and the builder add them.
   std::vector<kestu::InitializationScript> plugin_scripts;
-  auto plugins = kestu::core_plugins();
+  std::vector<std::unique_ptr<kestu::Plugin>> plugins;
+  plugins.push_back(kestu::opener::plugin());
+  for (auto& plugin : kestu::core_plugins()) plugins.push_back(std::move(plugin));
   plugins.push_back(kestu::channel_plugin());
   for (const auto& plugin : plugins)
     if (auto script = plugin->initialization_script_2()) plugin_scripts.push_back(std::move(*script));

@@ -14,6 +14,7 @@
 #include "core/runtime/load_trouble.hpp"
 #include "core/runtime/pending_webview.hpp"
 #include "core/uri_scheme_table.hpp"
+#include "core/manager/link_policy.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
 
@@ -86,6 +87,8 @@ class AppManager {
   std::optional<WebviewCreatedHook> on_webview_created;
   // Failed loads and ended web processes of every web view; unset leaves them to WebKit.
   std::optional<LoadTroubleHook> on_load_trouble;
+  // Set once by the builder; absent: WebKit's and the handlers' own behaviour.
+  std::shared_ptr<const LinkPolicy> link_policy;
   // The IPC layer: the handler of the `ipc` scheme and of posted messages, per web view.
   std::function<UriSchemeHandler(const AppHandle&)> ipc_scheme_handler;
   std::function<std::function<void(const runtime::IpcMessage&)>(const AppHandle&)> ipc_message_handler;

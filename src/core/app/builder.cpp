@@ -62,6 +62,10 @@ Builder& Builder::on_load_trouble(LoadTroubleHook hook) {
   on_load_trouble_ = std::move(hook);
   return *this;
 }
+Builder& Builder::link_policy(LinkPolicy policy) {
+  link_policy_ = std::make_shared<const LinkPolicy>(std::move(policy));
+  return *this;
+}
 Builder& Builder::register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler) {
   uri_scheme_protocols_.insert_or_assign(std::move(scheme), std::move(handler));
   return *this;
@@ -85,6 +89,7 @@ Result<App> Builder::build(Context context) && {
   manager->menu_event_listeners = std::move(menu_event_listeners_);
   manager->on_page_load = std::move(on_page_load_);
   manager->on_load_trouble = std::move(on_load_trouble_);
+  manager->link_policy = std::move(link_policy_);
   for (auto& apply : managed_) apply(manager->state);
   // The IPC layer's `ipc` scheme and postMessage handlers, asked for by every web view (invoke dispatch).
   install_ipc_handlers(*manager);

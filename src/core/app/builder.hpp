@@ -29,6 +29,8 @@ class Builder {
   Builder& on_menu_event(MenuEventListener listener);
   Builder& on_page_load(PageLoadHook hook);
   Builder& on_load_trouble(LoadTroubleHook hook);
+  // How the pages' links, pop-ups and window.close() are handled (see link_policy.hpp).
+  Builder& link_policy(LinkPolicy policy);
   Builder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
   Builder& any_thread(bool value = true);
   // Managed state handed to the application when it is built; the first value of a type wins.
@@ -60,6 +62,7 @@ class Builder {
   std::vector<MenuEventListener> menu_event_listeners_;
   std::optional<PageLoadHook> on_page_load_;
   std::optional<LoadTroubleHook> on_load_trouble_;
+  std::shared_ptr<const LinkPolicy> link_policy_;
   bool any_thread_ = false;
 };
 

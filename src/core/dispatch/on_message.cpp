@@ -8,6 +8,7 @@
 #include "core/ipc/invoke_key.hpp"
 #include "core/ipc/message.hpp"
 #include "core/ipc/origin.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu {
 
@@ -45,6 +46,17 @@ Access resolve(const AppManager& manager, const std::string& command, const Webv
   auto lock = lock_runtime_authority();
   return {authority->resolve_access(command, webview.window_label(), webview.label(), origin),
           authority->has_app_manifest()};
+}
+
+// The link-click script's call from a page that may not open links itself: the refusal stands,
+// and the application may still hand the link on by its own rules.
+void report_refused_link(const AppHandle& app, const Webview& webview, const ipc::InvokeRequest& request) {
+  const AppManager& manager = app.manager();
+  if (request.cmd != "plugin:opener|open_url" || !manager.link_policy || !manager.link_policy->refused_open_url) return;
+  auto url = ipc::CommandArgs("open_url", request.body, std::string_view("opener")).get<std::string>("url");
+  if (!url) return;
+  (void)util::guarded("refused-link handler",
+                      [&] { manager.link_policy->refused_open_url(app, webview, request.url.to_string(), *url); });
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest
       access_check_applies(request.cmd, plugin_command.has_value(), !origin.is_local, access.has_app_manifest);
   if (checked && !access.grants) {
     (void)resolver.reject(command_not_allowed_message(request.cmd));
+    report_refused_link(app, webview, request);
     return;
   }
   // Grants travel with the call only when they were what let it through.

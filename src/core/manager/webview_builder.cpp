@@ -23,7 +23,8 @@ Result<std::shared_ptr<runtime::PendingWebview>> WebviewBuilder::into_pending_we
   pending->label = label_;
   pending->attributes = webview_attributes_from_config(config_);
   pending->attributes.initialization_scripts = std::move(initialization_scripts_);
-  pending->navigation_handler = std::move(on_navigation_);
+  if (auto own = std::move(on_navigation_))
+    pending->navigation_handler = [own](const runtime::NavigationRequest& request) { return own(request.url); };
   pending->related_view = related_view_;
 
   // The runtime knows web views by id; the builder's handlers get the registered handle.

@@ -119,15 +119,31 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
   // The first navigation starts while the web view is being created, before it is registered;
   // WebKit asks about it only later, so the decision remembers which navigation was first.
   auto first = std::make_shared<std::atomic<bool>>(true);
-  pending.navigation_handler = [app, label, own_navigation, first](const std::string& target) {
-    if (own_navigation && !own_navigation(target)) return false;
+  const auto policy = manager.link_policy;
+  pending.navigation_handler = [app, label, own_navigation, first, policy](const runtime::NavigationRequest& request) {
+    const std::string& target = request.url;
+    if (own_navigation && !own_navigation(request)) return false;
     auto webview = app.get_webview(label);
     if (first->exchange(false) || !webview) return true;
+    if (policy && policy->navigation && !policy->navigation(app, *webview, request)) return false;
     std::lock_guard lock(app.manager().plugins_mutex);
     for (auto& plugin : app.manager().plugins.plugins())
       if (!plugin->on_navigation(*webview, target)) return false;
     return true;
   };
+
+  if (policy && policy->new_window && !pending.new_window_handler) {
+    pending.new_window_handler = [app, label, policy](const std::string& url) {
+      auto webview = app.get_webview(label);
+      return webview ? policy->new_window(app, *webview, url).for_runtime() : runtime::NewWindowResponse::deny();
+    };
+  }
+  if (policy && policy->page_close && !pending.close_handler) {
+    pending.close_handler = [app, label, policy] {
+      auto webview = app.get_webview(label);
+      return !webview || policy->page_close(app, *webview);
+    };
+  }
 
   auto own_page_load = std::move(pending.on_page_load_handler);
   pending.on_page_load_handler = [app, label, own_page_load](const std::string& page, runtime::PageLoadEvent event) {

@@ -53,6 +53,19 @@ struct IpcMessage {
   std::string body;
 };
 
+// A navigation the web view is about to make, as WebKit describes it.
+struct NavigationRequest {
+  enum class Kind : std::uint8_t { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+  std::string url;
+  Kind kind = Kind::Other;
+  // 0 when no mouse button started it; 1 primary, 2 middle, 3 secondary.
+  unsigned mouse_button = 0;
+  bool ctrl = false;
+  bool shift = false;
+  bool redirect = false;
+  bool user_gesture = false;
+};
+
 // The answer to a page asking for a new window (a link with a target, window.open):
 // WebKit's own behaviour, nothing at all, or the content web view of a window the application
 // has just created for the request, related to the asking web view (it shares its web process,
@@ -73,9 +86,11 @@ struct PendingWebview {
   std::map<std::string, UriSchemeHandler> uri_scheme_protocols;
   std::function<void(const IpcMessage&)> ipc_handler;
   // True allows the navigation.
-  std::function<bool(const std::string& url)> navigation_handler;
+  std::function<bool(const NavigationRequest&)> navigation_handler;
   std::function<NewWindowResponse(const std::string& url)> new_window_handler;
   std::function<void(const std::string& title)> document_title_changed_handler;
+  // Asked when the page calls window.close(); false keeps the window open. Absent: it closes.
+  std::function<bool()> close_handler;
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
   // Set: failed loads and ended web processes are reported here instead of WebKit's error page.
   std::function<void(const LoadTrouble&)> load_trouble_handler;

@@ -6,6 +6,7 @@ Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs e
 of a POST to /report into --report (to /report/<name>: into --report with ".<name>" added).
 GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
 "file <n>"; with &fail=1 the connection is reset before the promised length.
+With --notes, the body of each POST to /note is appended to that file as one line.
 """
 import argparse
 import functools
@@ -26,6 +27,7 @@ def main():
     parser.add_argument("--log", default=os.devnull)
     parser.add_argument("--report", default=None)
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--notes")
     args = parser.parse_args()
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -71,6 +73,9 @@ def main():
                 with open(target + ".part", "wb") as out:
                     out.write(body)
                 os.replace(target + ".part", target)
+            elif self.path == "/note" and args.notes:
+                with open(args.notes, "a", encoding="utf-8") as notes:
+                    notes.write(body.decode("utf-8").replace("\n", " ") + "\n")
             self.send_response(204)
             # Pages of another loopback origin report here too.
             self.send_header("Access-Control-Allow-Origin", "*")

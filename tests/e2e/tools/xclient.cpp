@@ -8,7 +8,9 @@
 //   xclient keys <title> <key>...    focuses it and types each key through XTest, as a keyboard
 //                                    would: "ctrl+plus", "ctrl+minus", "alt+a", "a" (keysym names)
 //                                    ("key" is the same command)
-//   xclient click <title> <x> <y> <button>   clicks at a point of the window (logical pixels)
+//   xclient click <title> <x> <y> [button] [ctrl|shift]
+//                                    a user's click (XTest) at x, y inside the window (logical
+//                                    pixels), with the button (1 primary, 2 middle) and the modifier held
 //   xclient focus <title>            gives the window the keyboard focus
 //   xclient unfocus                  takes the keyboard focus from every window, as switching to another does
 //   xclient focused <title> [seconds] waits until the input focus is in the window
@@ -32,6 +34,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/time.h>
 #include <X11/extensions/Xfixes.h>
 #include <unistd.h>
@@ -441,14 +444,21 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
-  if (cmd == "click" && argc > 5) {
+  if (cmd == "click" && argc >= 5) {
     focus(d, w);
     int rx = 0, ry = 0;
     root_point(d, w, std::atoi(argv[3]), std::atoi(argv[4]), rx, ry);
+    const unsigned button = argc > 5 ? unsigned(std::atoi(argv[5])) : 1;
+    const std::string modifier = argc > 6 ? argv[6] : "";
+    const KeyCode key = modifier == "ctrl"    ? XKeysymToKeycode(d, XK_Control_L)
+                        : modifier == "shift" ? XKeysymToKeycode(d, XK_Shift_L)
+                                              : 0;
     XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
-    const unsigned button = unsigned(std::atoi(argv[5]));
+    XSync(d, False);
+    if (key) XTestFakeKeyEvent(d, key, True, CurrentTime);
     XTestFakeButtonEvent(d, button, True, CurrentTime);
     XTestFakeButtonEvent(d, button, False, CurrentTime);
+    if (key) XTestFakeKeyEvent(d, key, False, CurrentTime);
     XSync(d, False);
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "core/app/app_manager.hpp"
 #include "core/app/plugin.hpp"
 
 #include "core/dispatch/invoke.hpp"
@@ -247,3 +248,25 @@ TEST(SplitPluginCommand, PiecesAfterTheFirstBar) {
 }
 
 }  // namespace
+
+// The link-click script's open_url from a page that may not open links: the page still gets
+// the refusal, and the application's link policy hears of it with the page and the URL. Other
+// refused calls, and allowed ones, are not reported.
+TEST(DispatchRefusedLink, RefusedOpenUrlReachesTheLinkPolicyOnce) {
+  kestu::ResolvedTable t = table(false);
+  t.allowed_commands["plugin:opener|open_url"].push_back(entry(ExecutionContext::local(), {"main"}));
+  TestApp app(std::move(t));
+  std::vector<std::pair<std::string, std::string>> heard;
+  kestu::LinkPolicy policy;
+  policy.refused_open_url = [&](const kestu::AppHandle&, const kestu::Webview&, const std::string& page,
+                                const std::string& url) { heard.emplace_back(page, url); };
+  app.manager->link_policy = std::make_shared<const kestu::LinkPolicy>(std::move(policy));
+  const nlohmann::json link = {{"url", "https://example.org/x"}};
+  Answers refused, other, allowed;
+  kestu::on_message(app.app(), app.webview(), request("plugin:opener|open_url", link, kRemotePage), refused.responder());
+  kestu::on_message(app.app(), app.webview(), request("plugin:echo|run", link, kRemotePage), other.responder());
+  kestu::on_message(app.app(), app.webview(), request("plugin:opener|open_url", link, kLocalPage), allowed.responder());
+  EXPECT_EQ(refused.only_error(), "Command plugin:opener|open_url not allowed by ACL");
+  EXPECT_EQ(other.only_error(), "Command plugin:echo|run not allowed by ACL");
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::string>>{{kRemotePage, "https://example.org/x"}}));
+}

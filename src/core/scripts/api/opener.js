@@ -3,8 +3,8 @@
   if (!window.__KESTU__) {
     return
   }
-  // Through core.invoke, so that the page's own test doubles answer these too.
-  const invoke = (cmd, args) => window.__KESTU__.core.invoke(cmd, args)
+  // Straight to the bridge, as every namespace's native calls are.
+  const invoke = (cmd, args) => window.__KESTU_INTERNALS__.invoke(cmd, args)
   Object.defineProperty(window.__KESTU__, 'opener', {
     enumerable: true,
     value: Object.freeze({

@@ -20,15 +20,26 @@ test('mockIPC answers every call of the API until clearMocks', async () => {
   })
   assert.equal(await core.invoke('anything', { a: 1 }), 42)
   await assert.rejects(core.invoke('fail'), /refused/)
-  await opener.revealItemInDir('/tmp/file')
-  await opener.openUrl('https://example.org')
   assert.deepEqual(calls, [
     ['anything', { a: 1 }],
-    ['fail', {}],
-    ['plugin:opener|reveal_item_in_dir', { paths: ['/tmp/file'] }],
-    ['plugin:opener|open_url', { url: 'https://example.org', with: undefined }]
+    ['fail', {}]
   ])
   assert.equal(page.fetches.length, 0)
+
+  // The opener's functions call the bridge itself: a page's test double does not answer them.
+  opener.revealItemInDir('/tmp/file')
+  opener.openUrl('https://example.org')
+  opener.openPath('/tmp/file', 'vim')
+  assert.equal(calls.length, 2)
+  assert.deepEqual(
+    page.fetches.map((f) => [decodeURIComponent(f.url.replace('ipc://localhost/', '')), JSON.parse(f.init.body)]),
+    [
+      ['plugin:opener|reveal_item_in_dir', { paths: ['/tmp/file'] }],
+      ['plugin:opener|open_url', { url: 'https://example.org' }],
+      ['plugin:opener|open_path', { path: '/tmp/file', with: 'vim' }]
+    ]
+  )
+  page.fetches.length = 0
 
   mocks.clearMocks()
   core.invoke('real')
@@ -201,4 +212,44 @@ test('the path plugin script gives the separators that sep and delimiter read', 
   assert.equal(Object.isFrozen(window.__KESTU_INTERNALS__.plugins.path), true)
   assert.equal(window.__KESTU__.path.sep(), '/')
   assert.equal(window.__KESTU__.path.delimiter(), ':')
+})
+
+test('the link-click script sends links meant for another window to the opener', () => {
+  const anchor = (href, target = '') => ({ tagName: 'a', href, target })
+  const cases = [
+    { what: 'a _blank https link', link: anchor('https://example.org/x', '_blank'), opens: 'https://example.org/x' },
+    { what: 'ctrl on a plain link', link: anchor('https://example.org/'), ctrlKey: true, opens: 'https://example.org/' },
+    { what: 'shift on a mailto link', link: anchor('mailto:a@example.org'), shiftKey: true, opens: 'mailto:a@example.org' },
+    { what: 'a _blank tel link', link: anchor('tel:+123', '_blank'), opens: 'tel:+123' },
+    { what: 'a plain left click', link: anchor('https://example.org/') },
+    { what: 'the middle button', link: anchor('https://example.org/', '_blank'), button: 1 },
+    { what: 'meta held', link: anchor('https://example.org/', '_blank'), metaKey: true },
+    { what: 'alt held', link: anchor('https://example.org/', '_blank'), altKey: true },
+    { what: 'already prevented', link: anchor('https://example.org/', '_blank'), defaultPrevented: true },
+    { what: 'another protocol', link: anchor('ftp://example.org/', '_blank') },
+    { what: 'no href', link: anchor('', '_blank') },
+    { what: 'no link in the path', link: { tagName: 'SPAN', href: 'https://example.org/', target: '_blank' } }
+  ]
+  for (const c of cases) {
+    const page = makePage()
+    let prevented = false
+    page.dispatch('click', {
+      button: c.button ?? 0,
+      ctrlKey: !!c.ctrlKey,
+      shiftKey: !!c.shiftKey,
+      metaKey: !!c.metaKey,
+      altKey: !!c.altKey,
+      defaultPrevented: !!c.defaultPrevented,
+      composedPath: () => [{ tagName: 'SPAN' }, c.link, { tagName: 'BODY' }],
+      preventDefault: () => { prevented = true }
+    })
+    const sent = page.fetches.map((f) => [decodeURIComponent(f.url.replace('ipc://localhost/', '')), JSON.parse(f.init.body)])
+    if (c.opens) {
+      assert.equal(prevented, true, c.what)
+      assert.deepEqual(sent, [['plugin:opener|open_url', { url: c.opens }]], c.what)
+    } else {
+      assert.equal(prevented, false, c.what)
+      assert.deepEqual(sent, [], c.what)
+    }
+  }
 })
