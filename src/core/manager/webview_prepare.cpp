@@ -133,9 +133,9 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
   };
 
   if (policy && policy->new_window && !pending.new_window_handler) {
-    pending.new_window_handler = [app, label, policy](const std::string& url) {
+    pending.new_window_handler = [app, label, policy](const std::string& opened) {
       auto webview = app.get_webview(label);
-      return webview ? policy->new_window(app, *webview, url).for_runtime() : runtime::NewWindowResponse::deny();
+      return webview ? policy->new_window(app, *webview, opened).for_runtime() : runtime::NewWindowResponse::deny();
     };
   }
   if (policy && policy->page_close && !pending.close_handler) {
