@@ -4,14 +4,25 @@
 
 #include <cstdio>
 
+#include "core/opener/launch.hpp"
+#include "core/opener/reveal.hpp"
 #include "core/service/permission_memory.hpp"
 #include "tovra/config.hpp"
 #include "tovra/service_host.hpp"
+#include "util/log.hpp"
+#include "util/task/runtime.hpp"
 #include "util/xdg.hpp"
 
 namespace tovra {
 
 namespace {
+
+// Off the main thread: starting a handler waits for its exec, and a reveal for the bus.
+void on_worker(std::function<kestu::opener::Result<>()> action, std::string what) {
+  (void)kestu::util::task_runtime().spawn([action = std::move(action), what = std::move(what)] {
+    if (auto r = action(); !r) kestu::util::log_warn(fmt::format("could not {}: {}", what, r.error().message()));
+  });
+}
 
 // The application's data directory, as the path commands name it ($XDG_DATA_HOME/<identifier>).
 std::filesystem::path data_directory() {
@@ -29,8 +40,14 @@ std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() 
   service->application_name = config.product_name.value_or("Tovra");
   service->desktop_entry = service->application_name + ".desktop";
   service->icon_name = config.identifier;
-  // open_file / reveal_file: left to the desktop's default handler until the opener's launch
-  // and reveal are wired here.
+  // A finished download's actions: the file the client itself wrote into the download
+  // directory, so no scope is asked.
+  service->open_file = [](const std::string& path) {
+    on_worker([path] { return kestu::opener::open_target(path, std::nullopt); }, "open " + path);
+  };
+  service->reveal_file = [](const std::string& path) {
+    on_worker([path] { return kestu::opener::reveal_items_in_dir({path}); }, "show " + path + " in its folder");
+  };
   return service;
 }
 
