@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/menu/accelerator.hpp"
+#include "core/menu/build.hpp"
 #include "core/menu/item.hpp"
 #include "core/menu/predefined.hpp"
 
@@ -150,6 +151,106 @@ TEST(MenuModel, ChangesAreAnnounced) {
   ASSERT_TRUE(menu->remove_at(0));
   set_change_hook({});
   EXPECT_EQ(changes, 4);
+}
+
+// Which shape an item payload becomes, by the order the shapes are tried in.
+TEST(ItemPayload, ShapesAreTriedInOrder) {
+  struct Case {
+    const char* json;
+    int shape;  // index in ItemPayload::value; -1: refused
+    Kind leaf_kind = Kind::MenuItem;
+  };
+  const Case cases[] = {
+      {R"([7, "Check"])", 0},
+      {R"({"item": "Copy", "text": "x", "checked": true})", 1},
+      {R"({"item": {"About": null}})", 1},
+      {R"({"text": "a", "checked": true, "items": []})", 2, Kind::Check},
+      {R"({"text": "a", "items": [], "icon": "Add"})", 3},
+      {R"({"text": "a", "icon": "Add"})", 2, Kind::Icon},
+      {R"({"text": "a", "checked": "yes"})", 2, Kind::MenuItem},
+      {R"({"text": "a", "handler": "__CHANNEL__:4"})", 2, Kind::MenuItem},
+      {R"({"text": "a", "icon": "NoSuchIcon"})", 2, Kind::Icon},  // a string icon is also a path
+      {R"({"text": 5})", -1},
+      {R"({"item": "Nonsense"})", -1},
+      {R"({"id": "x"})", -1},
+      {R"([7])", -1},
+      {R"("Copy")", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto decoded = ipc::decode<ItemPayload>(nlohmann::json::parse(c.json));
+    if (c.shape < 0) {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error(), kItemPayloadMismatch);
+      continue;
+    }
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(static_cast<int>(decoded->value.index()), c.shape);
+    if (const auto* leaf = std::get_if<LeafPayload>(&decoded->value)) {
+      EXPECT_EQ(leaf->kind, c.leaf_kind);
+    }
+  }
+}
+
+TEST(ItemPayload, BuildsNestedItemsAndReportsHandlers) {
+  ResourceTable table;
+  auto existing = Item::make(Kind::Check, "kept");
+  const ResourceId rid = table.add(existing);
+  std::vector<std::pair<std::string, std::uint32_t>> handlers;
+  BuildContext context{table, [&](const std::string& id, ipc::JavaScriptChannelId ch) { handlers.emplace_back(id, ch.id); }};
+  auto payloads = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(fmt::format(R"([
+      [{}, "Check"],
+      {{"id": "s", "text": "Sub", "items": [{{"id": "leaf", "text": "Leaf", "handler": "__CHANNEL__:9",
+                                               "accelerator": "Ctrl+L"}}]}},
+      {{"item": "Separator"}}
+  ])", rid)));
+  ASSERT_TRUE(payloads) << payloads.error();
+  auto items = build_items(*payloads, context);
+  ASSERT_TRUE(items) << items.error().message();
+  ASSERT_EQ(items->size(), 3u);
+  EXPECT_EQ((*items)[0], existing);
+  auto leaf = *(*items)[1]->get("leaf");
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(leaf->accelerator(), (Accelerator{kControl, "L"}));
+  EXPECT_EQ(handlers, (std::vector<std::pair<std::string, std::uint32_t>>{{"leaf", 9}}));
+  EXPECT_EQ((*items)[2]->predefined(), Predefined::Separator);
+
+  // The kind named must be the object's kind; a bad accelerator is the parser's message.
+  auto wrong = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(fmt::format(R"([[{}, "MenuItem"]])", rid)));
+  EXPECT_EQ(build_items(*wrong, context).error().message(), fmt::format("The resource id {} is invalid.", rid));
+  auto bad = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(R"([{"text": "x", "accelerator": "A+B"}])"));
+  EXPECT_TRUE(build_items(*bad, context).error().message().starts_with("Invalid accelerator format: "));
+}
+
+TEST(NewOptions, PredefinedWithoutItemIsRefused) {
+  ResourceTable table;
+  BuildContext context{table, {}};
+  auto refused = build_new(Kind::Predefined, NewOptions{}, context);
+  ASSERT_FALSE(refused);
+  auto check = build_new(Kind::Check, *ipc::decode<NewOptions>(nlohmann::json::parse(R"({"text": "c", "checked": true})")), context);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE((*check)->checked());
+  auto icon = build_new(Kind::Icon, NewOptions{}, context);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(std::get<std::string>(*(*icon)->icon()), "User");
+}
+
+TEST(DefaultMenu, EditWindowHelpInOrder) {
+  auto menu = default_menu("Tovra", "1.2.3");
+  auto subs = *menu->items();
+  ASSERT_EQ(subs.size(), 3u);
+  std::vector<std::string> texts;
+  for (const auto& s : subs) texts.push_back(s->text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Edit", "Window", "Help"}));
+  EXPECT_EQ(subs[1]->id(), kWindowMenuId);
+  EXPECT_EQ(subs[2]->id(), kHelpMenuId);
+  std::vector<Predefined> edit;
+  auto edit_items = *subs[0]->items();
+  for (const auto& item : edit_items) edit.push_back(item->predefined());
+  using P = Predefined;
+  EXPECT_EQ(edit, (std::vector<P>{P::Undo, P::Redo, P::Separator, P::Cut, P::Copy, P::Paste, P::SelectAll}));
+  auto about = (*subs[2]->items())[0];
+  EXPECT_EQ(about->about()->version, "1.2.3");
 }
 
 }  // namespace
