@@ -75,7 +75,7 @@ Result<std::shared_ptr<Item>> build_item(const ItemPayload& payload, const Build
             if (auto r = apply_common(*item, p.text, p.enabled, p.accelerator, p.icon, context.resources); !r)
               return fail(std::move(r.error()));
             if (p.kind == Kind::Check) item->set_checked(p.checked);
-            if (p.handler && context.on_handler) context.on_handler(item->id(), *p.handler);
+            if (p.handler && context.on_handler) context.on_handler(item, *p.handler);
             return item;
           },
           [&](const SubmenuPayload& p) -> Result<std::shared_ptr<Item>> {

@@ -15,7 +15,7 @@ namespace kestu::menu {
 
 struct BuildContext {
   const ResourceTable& resources;
-  std::function<void(const std::string& item_id, ipc::JavaScriptChannelId handler)> on_handler;
+  std::function<void(const std::shared_ptr<Item>& item, ipc::JavaScriptChannelId handler)> on_handler;
 };
 
 // The object of `rid` if it is of `kind`; otherwise the bad-resource-id error.

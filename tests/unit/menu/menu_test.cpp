@@ -197,7 +197,9 @@ TEST(ItemPayload, BuildsNestedItemsAndReportsHandlers) {
   auto existing = Item::make(Kind::Check, "kept");
   const ResourceId rid = table.add(existing);
   std::vector<std::pair<std::string, std::uint32_t>> handlers;
-  BuildContext context{table, [&](const std::string& id, ipc::JavaScriptChannelId ch) { handlers.emplace_back(id, ch.id); }};
+  BuildContext context{table, [&](const std::shared_ptr<Item>& item, ipc::JavaScriptChannelId ch) {
+                         handlers.emplace_back(item->id(), ch.id);
+                       }};
   auto payloads = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(fmt::format(R"([
       [{}, "Check"],
       {{"id": "s", "text": "Sub", "items": [{{"id": "leaf", "text": "Leaf", "handler": "__CHANNEL__:9",
