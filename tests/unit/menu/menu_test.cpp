@@ -3,6 +3,7 @@
 
 #include "core/menu/accelerator.hpp"
 #include "core/menu/build.hpp"
+#include "core/menu/channels.hpp"
 #include "core/menu/item.hpp"
 #include "core/menu/predefined.hpp"
 
@@ -253,6 +254,37 @@ TEST(DefaultMenu, EditWindowHelpInOrder) {
   EXPECT_EQ(edit, (std::vector<P>{P::Undo, P::Redo, P::Separator, P::Cut, P::Copy, P::Paste, P::SelectAll}));
   auto about = (*subs[2]->items())[0];
   EXPECT_EQ(about->about()->version, "1.2.3");
+}
+
+// Clicks are never handed to a channel whose page or item is gone.
+TEST(MenuChannels, EntriesGoWithTheirItemOrPage) {
+  MenuChannels channels;
+  auto kept = Item::make(Kind::MenuItem, "kept");
+  auto dropped = Item::make(Kind::MenuItem, "dropped");
+  auto other_page = Item::make(Kind::MenuItem, "other");
+  int ended = 0;
+  auto channel = [&](std::uint32_t id) { return Channel(id, [](ipc::InvokeResponseBody) -> Result<> { return {}; }, [&] { ++ended; }); };
+  channels.insert(kept, channel(1), "main");
+  channels.insert(dropped, channel(2), "main");
+  channels.insert(other_page, channel(3), "second");
+  auto alive = [](const std::string& label) { return label == "main" || label == "second"; };
+
+  ASSERT_TRUE(channels.lookup("kept", alive));
+  EXPECT_EQ(channels.lookup("kept", alive)->id(), 1u);
+  dropped.reset();
+  EXPECT_FALSE(channels.lookup("dropped", alive)) << "the item is gone";
+  EXPECT_FALSE(channels.lookup("other", [](const std::string& l) { return l == "main"; })) << "the page is gone";
+  EXPECT_EQ(channels.size(), 1u);
+  EXPECT_EQ(ended, 2) << "dropped entries end their channels";
+
+  // A page that starts loading again has none of the channels of the page before it.
+  channels.insert(other_page, channel(4), "second");
+  channels.drop_webview("main");
+  EXPECT_FALSE(channels.lookup("kept", alive));
+  EXPECT_TRUE(channels.lookup("other", alive));
+  // A later entry for the same id replaces the earlier one.
+  channels.insert(other_page, channel(5), "second");
+  EXPECT_EQ(channels.lookup("other", alive)->id(), 5u);
 }
 
 }  // namespace
