@@ -77,7 +77,6 @@ class GtkPresenter final : public menu::Presenter {
     } else {
       gtk_menu_popup_at_pointer(GTK_MENU(shell), nullptr);
     }
-    last_popup_ = shell;
   }
 
   // Rebuilds every bar from its model; changes to the model may come from any thread, so the
@@ -109,7 +108,6 @@ class GtkPresenter final : public menu::Presenter {
 
   std::vector<Bar> bars_;
   std::atomic<bool> rebuild_queued_{false};
-  GtkWidget* last_popup_ = nullptr;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // What the display side does with menus; the runtime installs the one implementation. Every
 // call is made on the main thread. Native objects are passed untyped, as the runtime's
-// requests hand them out (a GtkWindow and its vertical box), each with one reference that the
-// presenter takes over.
+// requests hand them out (a GtkWindow and its vertical box), each with one reference: show_bar
+// takes over both, popup the window's; remove_bar takes none.
 #include <functional>
 #include <memory>
 #include <optional>

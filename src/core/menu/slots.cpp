@@ -28,6 +28,8 @@ Result<> with_native_window(const Window& window, F f) {
     auto native = dispatcher.get<runtime::wm::GtkWindow>();
     auto box = dispatcher.get<runtime::wm::GtkBox>();
     if (!native || !box || !*native) {
+      if (native) shown_by->release(*native);
+      if (box) shown_by->release(*box);
       util::log_warn("menu: the window's native objects are not there");
       return;
     }
