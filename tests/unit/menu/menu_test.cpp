@@ -1,6 +1,9 @@
 // The menu model, the accelerator text and the item payloads, without a display.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/menu/accelerator.hpp"
 #include "core/menu/build.hpp"
 #include "core/menu/channels.hpp"
@@ -285,6 +288,39 @@ TEST(MenuChannels, EntriesGoWithTheirItemOrPage) {
   // A later entry for the same id replaces the earlier one.
   channels.insert(other_page, channel(5), "second");
   EXPECT_EQ(channels.lookup("other", alive)->id(), 5u);
+}
+
+// Pages change menus from command threads while the display side reads them.
+TEST(MenuModel, ChangesFromSeveralThreads) {
+  auto menu = Item::make(Kind::Menu);
+  auto sub = Item::make(Kind::Submenu);
+  ASSERT_TRUE(menu->append({sub}));
+  std::atomic<int> announced{0};
+  set_change_hook([&] { announced.fetch_add(1, std::memory_order_relaxed); });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        auto item = Item::make(Kind::Check);
+        ASSERT_TRUE(sub->append({item}));
+        item->set_checked(true);
+        item->set_text(std::to_string(t));
+        (void)sub->get(item->id());
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int i = 0; i < 200; ++i) {
+      auto items = sub->items();
+      for (const auto& item : *items) (void)item->text();
+      (void)menu->append({Item::make(Kind::MenuItem)});
+    }
+  });
+  for (auto& th : threads) th.join();
+  set_change_hook({});
+  EXPECT_EQ(sub->items()->size(), 600u);
+  EXPECT_EQ(menu->items()->size(), 201u);
+  EXPECT_EQ(announced.load(), 3 * 200 * 3 + 200);
 }
 
 }  // namespace
