@@ -12,6 +12,7 @@
 #include "core/menu/channels.hpp"
 #include "core/menu/payload.hpp"
 #include "core/menu/slots.hpp"
+#include "core/menu/window_listeners.hpp"
 #include "util/log.hpp"
 
 namespace kestu::commands {
@@ -296,16 +297,19 @@ void add_properties(CommandSet& set) {
               }));
 }
 
-// A click goes to the page channel registered for the item, while that page is still there.
+// A click goes to the windows' own listeners and to the page channel registered for the item,
+// while that page is still there.
 void deliver_menu_event(const AppHandle& app, const RunEvent& event) {
   auto& manager = app.manager();
   if (const auto* e = std::get_if<run_event::WindowEvent>(&event);
       e && std::holds_alternative<runtime::window_event::Destroyed>(e->event)) {
     if (auto slots = manager.state.try_get<menu::MenuSlots>()) slots->window_destroyed(e->label);
+    if (auto listeners = manager.state.try_get<menu::WindowMenuListeners>()) listeners->forget(e->label);
     return;
   }
   const auto* click = std::get_if<run_event::MenuEvent>(&event);
   if (!click) return;
+  if (auto listeners = manager.state.try_get<menu::WindowMenuListeners>()) listeners->deliver(app, click->id);
   auto channels = manager.state.try_get<menu::MenuChannels>();
   if (!channels) return;
   auto channel = channels->lookup(click->id, [&](const std::string& label) { return manager.webviews.contains(label); });

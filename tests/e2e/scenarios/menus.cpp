@@ -1,6 +1,6 @@
 // Native menus seen from a real page and through GTK: the default menu read back in order, a
 // window menu bar above the web view, clicks (made through GTK, as a pointer would) reaching
-// the page's action and the application's menu listener, a check item toggling, the
+// the page's action, the application's and the window's menu listeners, a check item toggling, the
 // application menu handed back when replaced, a context menu at a position, Copy and Paste
 // moving text between two inputs, and the refusals: a window that does not exist, a
 // predefined item without its kind. Handles on items a page already holds are reused.
@@ -23,6 +23,7 @@ namespace {
 
 const std::string kMenu = "window.__KESTU__.menu";
 e2e::EventLog clicks;
+e2e::EventLog window_clicks;
 
 // Runs `f` on the main thread and waits for its answer.
 template <class F>
@@ -136,6 +137,7 @@ void window_menu(const AppHandle& app, const Webview& page) {
   e2e::wait_for_js(page, "window.__clicks.length === 1", "the click reaching the page's action");
   e2e::check(e2e::eval_json(page, "window.__clicks") == Json::array({"hello"}), "page clicks");
   e2e::wait_until([] { return clicks.count("hello") == 1; }, "the click reaching the application's listener");
+  e2e::wait_until([] { return window_clicks.count("main:hello") == 1; }, "the click reaching the window's listener");
 
   // A check item toggles; a click on an item without a handler reaches the listener only.
   click(app, "chk");
@@ -214,6 +216,8 @@ void scenario(const AppHandle& app) {
   auto page = app.get_webview("main");
   e2e::check(page.has_value(), "web view registered");
   e2e::wait_for_js(*page, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
+  app.get_window("main")->on_menu_event(
+      [](const Window& window, const std::string& id) { window_clicks.add(window.label() + ":" + id); });
   default_menu(*page);
   window_menu(app, *page);
   app_menu(*page);
