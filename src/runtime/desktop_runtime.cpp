@@ -13,6 +13,7 @@
 #include "runtime/app_theme.hpp"
 #include "runtime/cursor_position.hpp"
 #include "runtime/log.hpp"
+#include "runtime/menu_presenter.hpp"
 #include "runtime/pending_replies.hpp"
 #include "runtime/service_features.hpp"
 #include "runtime/web_context.hpp"
@@ -80,6 +81,7 @@ Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
   rt->loop_ = g_main_loop_new(rt->main_context_, FALSE);
   rt->webview_runtime_installed_ = webkit_get_major_version() > 0;
   rt->web_contexts_ = std::make_unique<WebContextStore>();
+  install_menu_presenter();
 
   auto* source = reinterpret_cast<QueueSource*>(g_source_new(&queue_funcs, sizeof(QueueSource)));
   source->pending = &rt->queue_pending_;

@@ -25,7 +25,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
   out.push_back(commands::app_plugin());
   out.push_back(commands::resources_plugin());
   out.push_back(commands::image_plugin());
-  out.push_back(named_plugin("menu"));
+  out.push_back(commands::menu_plugin());
   return out;
 }
 

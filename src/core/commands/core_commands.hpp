@@ -18,6 +18,8 @@ namespace kestu::commands {
 [[nodiscard]] std::unique_ptr<Plugin> webview_plugin();
 // "app": what the application is and how it was packaged, and its application-wide requests.
 [[nodiscard]] std::unique_ptr<Plugin> app_plugin();
+// "menu": native menus built, changed and shown by pages; clicks delivered through channels.
+[[nodiscard]] std::unique_ptr<Plugin> menu_plugin();
 // "resources": close.
 [[nodiscard]] std::unique_ptr<Plugin> resources_plugin();
 

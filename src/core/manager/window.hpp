@@ -1,5 +1,6 @@
 #pragma once
 // The shareable handle of one window. Cloning it clones the handle, not the window.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class Window {
   Result<std::string> title() const;
   Result<> close() const;
   Result<> destroy() const;
+
+  // Clicks on menu items, heard while this window exists (after the application's listeners).
+  void on_menu_event(std::function<void(const Window&, const std::string& menu_id)> listener) const;
 
  private:
   std::string label_;

@@ -66,4 +66,11 @@ Result<> close_resource(ResourceTable& webview, ResourceTable& window, ResourceT
   return app.close(rid);
 }
 
+std::optional<ResourceId> ResourceTable::find(const Resource* resource) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [rid, held] : entries_)
+    if (held.get() == resource) return rid;
+  return std::nullopt;
+}
+
 }  // namespace kestu

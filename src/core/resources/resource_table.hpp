@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "core/error.hpp"
@@ -69,6 +70,9 @@ class ResourceTable {
   void clear();
 
   [[nodiscard]] bool contains(ResourceId rid) const;
+  // The id under which this very object is held, if any (pages polling the same object get
+  // one handle, not a new one per call).
+  [[nodiscard]] std::optional<ResourceId> find(const Resource* resource) const;
   [[nodiscard]] std::size_t size() const;
 
  private:

@@ -4,7 +4,7 @@ import { WINDOW_LABEL, makePage, settleAll } from './harness.mjs'
 
 test('window.__KESTU__ has its namespaces in order, then the opener', () => {
   const { window } = makePage()
-  assert.deepEqual(Object.keys(window.__KESTU__), ['app', 'core', 'dpi', 'event', 'image', 'mocks', 'path', 'tray', 'webview', 'webviewWindow', 'window', 'opener'])
+  assert.deepEqual(Object.keys(window.__KESTU__), ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'path', 'tray', 'webview', 'webviewWindow', 'window', 'opener'])
   assert.equal(window.__KESTU__.core.isKestu(), true)
   assert.equal(window.__KESTU__.core.SERIALIZE_TO_IPC_FN, '__KESTU_TO_IPC_KEY__')
 })

@@ -1,0 +1,53 @@
+#pragma once
+// Where menus are shown: the application menu, given to every window without a menu of its
+// own, and each window's menu bar. The records are kept here; the bars are drawn by the
+// presenter on the main thread.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/app/app_handle.hpp"
+#include "core/error.hpp"
+#include "core/manager/window.hpp"
+#include "core/menu/item.hpp"
+#include "core/menu/presenter.hpp"
+
+namespace kestu::menu {
+
+struct WindowMenu {
+  std::shared_ptr<Item> menu;
+  // True when the window shows the application menu rather than one set for it alone.
+  bool app_wide = false;
+};
+
+// Managed state of the menu plugin.
+class MenuSlots {
+ public:
+  [[nodiscard]] std::shared_ptr<Item> app_menu() const;
+  [[nodiscard]] std::optional<WindowMenu> window_menu(const std::string& label) const;
+
+  // Makes `menu` the application menu of every window that has no menu of its own; answers the
+  // previous application menu.
+  Result<std::shared_ptr<Item>> set_app_menu(const AppHandle& app, std::shared_ptr<Item> menu);
+  // Answers the window's previous menu.
+  Result<std::shared_ptr<Item>> set_window_menu(const Window& window, std::shared_ptr<Item> menu, bool app_wide = false);
+  Result<std::shared_ptr<Item>> remove_window_menu(const Window& window);
+  // A new window gets the application menu, if there is one.
+  void window_created(const Window& window);
+  void window_destroyed(const std::string& label);
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<Item> app_menu_;
+  std::map<std::string, WindowMenu> windows_;
+};
+
+// Shows `menu` as a context menu of the window; activations go to the loop as menu events.
+Result<> popup_menu(const Window& window, std::shared_ptr<Item> menu, std::optional<PopupPosition> at);
+
+// What the presenter calls on a click: the item id posted to the loop as a menu event.
+[[nodiscard]] Activate activation_for(const runtime::DesktopRuntimeHandle& runtime);
+
+}  // namespace kestu::menu

@@ -1,0 +1,327 @@
+// The menu model, the accelerator text and the item payloads, without a display.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/menu/accelerator.hpp"
+#include "core/menu/build.hpp"
+#include "core/menu/channels.hpp"
+#include "core/menu/item.hpp"
+#include "core/menu/predefined.hpp"
+
+namespace kestu::menu {
+namespace {
+
+struct AcceleratorCase {
+  std::string_view text;
+  std::uint8_t modifiers;
+  std::string_view key;  // empty: the text is refused
+  std::string_view error_prefix = {};
+};
+
+TEST(Accelerator, ParsesModifiersAndOneKey) {
+  const AcceleratorCase cases[] = {
+      {"K", 0, "K"},
+      {"Shift + Alt + K", kShift | kAlt, "K"},
+      {"ctrl+shift+k", kControl | kShift, "K"},
+      {"CONTROL+F5", kControl, "F5"},
+      {"Option+Delete", kAlt, "DELETE"},
+      {"Super+A", kSuper, "A"},
+      {"cmd+A", kSuper, "A"},
+      {"Command+A", kSuper, "A"},
+      {"CmdOrCtrl+Q", kControl, "Q"},
+      {"CmdOrControl+Q", kControl, "Q"},
+      {"CommandOrCtrl+Q", kControl, "Q"},
+      {"commandorcontrol+q", kControl, "Q"},
+      // A modifier name after the key is a second key.
+      {"K+Shift", 0, "", "Invalid accelerator format: "},
+      {"Ctrl+K+L", 0, "", "Invalid accelerator format: "},
+      {"Ctrl+Shift", 0, "", "Invalid accelerator format: "},
+      {"", 0, "", "Found empty token while parsing accelerator: "},
+      {"Ctrl++K", 0, "", "Found empty token while parsing accelerator: "},
+      {"Ctrl+ ", 0, "", "Found empty token while parsing accelerator: "},
+      {"+K", 0, "", "Found empty token while parsing accelerator: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    auto parsed = parse_accelerator(c.text);
+    if (c.key.empty()) {
+      ASSERT_FALSE(parsed);
+      EXPECT_TRUE(parsed.error().starts_with(c.error_prefix)) << parsed.error();
+    } else {
+      ASSERT_TRUE(parsed) << parsed.error();
+      EXPECT_EQ(parsed->modifiers, c.modifiers);
+      EXPECT_EQ(parsed->key, c.key);
+    }
+  }
+}
+
+std::vector<std::string> ids_of(const Item& menu) {
+  std::vector<std::string> out;
+  auto items = menu.items();
+  for (const auto& item : *items) out.push_back(item->id());
+  return out;
+}
+
+TEST(MenuModel, ChildrenAreAddedRemovedAndFoundInPlace) {
+  auto menu = Item::make(Kind::Menu, "root");
+  auto a = Item::make(Kind::MenuItem, "a");
+  auto b = Item::make(Kind::Check, "b");
+  auto c = Item::make(Kind::MenuItem, "c");
+  auto sub = Item::make(Kind::Submenu, "sub");
+  auto inner = Item::make(Kind::MenuItem, "inner");
+  ASSERT_TRUE(sub->append({inner}));
+
+  ASSERT_TRUE(menu->append({a, b}));
+  ASSERT_TRUE(menu->prepend({c}));
+  EXPECT_EQ(ids_of(*menu), (std::vector<std::string>{"c", "a", "b"}));
+  ASSERT_TRUE(menu->insert({sub}, 1));
+  EXPECT_EQ(ids_of(*menu), (std::vector<std::string>{"c", "sub", "a", "b"}));
+  // A position past the end appends.
+  auto d = Item::make(Kind::MenuItem, "d");
+  ASSERT_TRUE(menu->insert({d}, 99));
+  EXPECT_EQ(ids_of(*menu), (std::vector<std::string>{"c", "sub", "a", "b", "d"}));
+
+  EXPECT_EQ(*menu->get("a"), a);
+  EXPECT_EQ(*menu->get("inner"), nullptr) << "get looks at direct children only";
+  EXPECT_EQ(*sub->get("inner"), inner);
+
+  ASSERT_TRUE(menu->remove(*a));
+  EXPECT_EQ(ids_of(*menu), (std::vector<std::string>{"c", "sub", "b", "d"}));
+  auto again = menu->remove(*a);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind(), ErrorKind::Menu);
+  EXPECT_FALSE(menu->remove(*inner)) << "remove takes direct children only";
+
+  EXPECT_EQ(*menu->remove_at(1), sub);
+  EXPECT_EQ(*menu->remove_at(9), nullptr);
+  EXPECT_EQ(ids_of(*menu), (std::vector<std::string>{"c", "b", "d"}));
+}
+
+TEST(MenuModel, OnlyMenusAndSubmenusHaveChildren) {
+  for (Kind kind : {Kind::MenuItem, Kind::Check, Kind::Icon, Kind::Predefined}) {
+    auto item = Item::make(kind);
+    auto child = Item::make(Kind::MenuItem);
+    for (const auto& r : {item->append({child}), item->prepend({child}), item->insert({child}, 0), item->remove(*child)}) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), "unexpected menu item kind");
+    }
+    EXPECT_EQ(item->items().error().message(), "unexpected menu item kind");
+    EXPECT_EQ(item->get("x").error().message(), "unexpected menu item kind");
+    EXPECT_EQ(item->remove_at(0).error().message(), "unexpected menu item kind");
+  }
+}
+
+TEST(MenuModel, SubmenusCannotContainThemselves) {
+  auto outer = Item::make(Kind::Submenu);
+  auto inner = Item::make(Kind::Submenu);
+  ASSERT_TRUE(outer->append({inner}));
+  EXPECT_FALSE(inner->append({outer}));
+  EXPECT_FALSE(outer->append({outer}));
+  EXPECT_FALSE(outer->append({Item::make(Kind::Menu)}));
+}
+
+TEST(MenuModel, GeneratedIdsAreUniqueAndGivenOnesKept) {
+  auto a = Item::make(Kind::MenuItem);
+  auto b = Item::make(Kind::MenuItem);
+  EXPECT_FALSE(a->id().empty());
+  EXPECT_NE(a->id(), b->id());
+  EXPECT_EQ(Item::make(Kind::MenuItem, "mine")->id(), "mine");
+  EXPECT_NE(Item::make_predefined(Predefined::Copy)->id(), Item::make_predefined(Predefined::Copy)->id());
+}
+
+TEST(MenuModel, PredefinedItemsHaveLabelsUnlessGivenText) {
+  EXPECT_EQ(Item::make_predefined(Predefined::SelectAll)->text(), "Select All");
+  EXPECT_EQ(Item::make_predefined(Predefined::Copy, "Duplicate")->text(), "Duplicate");
+  AboutMetadata about;
+  about.name = "Tovra";
+  EXPECT_EQ(Item::make_predefined(Predefined::About, std::nullopt, about)->text(), "About Tovra");
+  EXPECT_EQ(Item::make_predefined(Predefined::Copy)->accelerator(), (Accelerator{kControl, "C"}));
+  for (std::string_view name : {"Separator", "Copy", "BringAllToFront", "About"})
+    EXPECT_EQ(predefined_name(*predefined_from_name(name)), name);
+  EXPECT_FALSE(predefined_from_name("copy"));
+}
+
+TEST(MenuModel, ChangesAreAnnounced) {
+  int changes = 0;
+  set_change_hook([&] { ++changes; });
+  auto menu = Item::make(Kind::Menu);
+  auto item = Item::make(Kind::Check);
+  ASSERT_TRUE(menu->append({item}));
+  item->set_text("x");
+  item->set_checked(true);
+  item->set_checked(true);  // no change
+  ASSERT_TRUE(menu->remove_at(0));
+  set_change_hook({});
+  EXPECT_EQ(changes, 4);
+}
+
+// Which shape an item payload becomes, by the order the shapes are tried in.
+TEST(ItemPayload, ShapesAreTriedInOrder) {
+  struct Case {
+    const char* json;
+    int shape;  // index in ItemPayload::value; -1: refused
+    Kind leaf_kind = Kind::MenuItem;
+  };
+  const Case cases[] = {
+      {R"([7, "Check"])", 0},
+      {R"({"item": "Copy", "text": "x", "checked": true})", 1},
+      {R"({"item": {"About": null}})", 1},
+      {R"({"text": "a", "checked": true, "items": []})", 2, Kind::Check},
+      {R"({"text": "a", "items": [], "icon": "Add"})", 3},
+      {R"({"text": "a", "icon": "Add"})", 2, Kind::Icon},
+      {R"({"text": "a", "checked": "yes"})", 2, Kind::MenuItem},
+      {R"({"text": "a", "handler": "__CHANNEL__:4"})", 2, Kind::MenuItem},
+      {R"({"text": "a", "icon": "NoSuchIcon"})", 2, Kind::Icon},  // a string icon is also a path
+      {R"({"text": 5})", -1},
+      {R"({"item": "Nonsense"})", -1},
+      {R"({"id": "x"})", -1},
+      {R"([7])", -1},
+      {R"("Copy")", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto decoded = ipc::decode<ItemPayload>(nlohmann::json::parse(c.json));
+    if (c.shape < 0) {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error(), kItemPayloadMismatch);
+      continue;
+    }
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(static_cast<int>(decoded->value.index()), c.shape);
+    if (const auto* leaf = std::get_if<LeafPayload>(&decoded->value)) {
+      EXPECT_EQ(leaf->kind, c.leaf_kind);
+    }
+  }
+}
+
+TEST(ItemPayload, BuildsNestedItemsAndReportsHandlers) {
+  ResourceTable table;
+  auto existing = Item::make(Kind::Check, "kept");
+  const ResourceId rid = table.add(existing);
+  std::vector<std::pair<std::string, std::uint32_t>> handlers;
+  BuildContext context{table, [&](const std::shared_ptr<Item>& item, ipc::JavaScriptChannelId ch) {
+                         handlers.emplace_back(item->id(), ch.id);
+                       }};
+  auto payloads = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(fmt::format(R"([
+      [{}, "Check"],
+      {{"id": "s", "text": "Sub", "items": [{{"id": "leaf", "text": "Leaf", "handler": "__CHANNEL__:9",
+                                               "accelerator": "Ctrl+L"}}]}},
+      {{"item": "Separator"}}
+  ])", rid)));
+  ASSERT_TRUE(payloads) << payloads.error();
+  auto items = build_items(*payloads, context);
+  ASSERT_TRUE(items) << items.error().message();
+  ASSERT_EQ(items->size(), 3u);
+  EXPECT_EQ((*items)[0], existing);
+  auto leaf = *(*items)[1]->get("leaf");
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(leaf->accelerator(), (Accelerator{kControl, "L"}));
+  EXPECT_EQ(handlers, (std::vector<std::pair<std::string, std::uint32_t>>{{"leaf", 9}}));
+  EXPECT_EQ((*items)[2]->predefined(), Predefined::Separator);
+
+  // The kind named must be the object's kind; a bad accelerator is the parser's message.
+  auto wrong = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(fmt::format(R"([[{}, "MenuItem"]])", rid)));
+  EXPECT_EQ(build_items(*wrong, context).error().message(), fmt::format("The resource id {} is invalid.", rid));
+  auto bad = ipc::decode<std::vector<ItemPayload>>(nlohmann::json::parse(R"([{"text": "x", "accelerator": "A+B"}])"));
+  EXPECT_TRUE(build_items(*bad, context).error().message().starts_with("Invalid accelerator format: "));
+}
+
+TEST(NewOptions, PredefinedWithoutItemIsRefused) {
+  ResourceTable table;
+  BuildContext context{table, {}};
+  auto refused = build_new(Kind::Predefined, NewOptions{}, context);
+  ASSERT_FALSE(refused);
+  auto check = build_new(Kind::Check, *ipc::decode<NewOptions>(nlohmann::json::parse(R"({"text": "c", "checked": true})")), context);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE((*check)->checked());
+  auto icon = build_new(Kind::Icon, NewOptions{}, context);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(std::get<std::string>(*(*icon)->icon()), "User");
+}
+
+TEST(DefaultMenu, EditWindowHelpInOrder) {
+  auto menu = default_menu("Tovra", "1.2.3");
+  auto subs = *menu->items();
+  ASSERT_EQ(subs.size(), 3u);
+  std::vector<std::string> texts;
+  for (const auto& s : subs) texts.push_back(s->text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Edit", "Window", "Help"}));
+  EXPECT_EQ(subs[1]->id(), kWindowMenuId);
+  EXPECT_EQ(subs[2]->id(), kHelpMenuId);
+  std::vector<Predefined> edit;
+  auto edit_items = *subs[0]->items();
+  for (const auto& item : edit_items) edit.push_back(item->predefined());
+  using P = Predefined;
+  EXPECT_EQ(edit, (std::vector<P>{P::Undo, P::Redo, P::Separator, P::Cut, P::Copy, P::Paste, P::SelectAll}));
+  auto about = (*subs[2]->items())[0];
+  EXPECT_EQ(about->about()->version, "1.2.3");
+}
+
+// Clicks are never handed to a channel whose page or item is gone.
+TEST(MenuChannels, EntriesGoWithTheirItemOrPage) {
+  MenuChannels channels;
+  auto kept = Item::make(Kind::MenuItem, "kept");
+  auto dropped = Item::make(Kind::MenuItem, "dropped");
+  auto other_page = Item::make(Kind::MenuItem, "other");
+  int ended = 0;
+  auto channel = [&](std::uint32_t id) { return Channel(id, [](ipc::InvokeResponseBody) -> Result<> { return {}; }, [&] { ++ended; }); };
+  channels.insert(kept, channel(1), "main");
+  channels.insert(dropped, channel(2), "main");
+  channels.insert(other_page, channel(3), "second");
+  auto alive = [](const std::string& label) { return label == "main" || label == "second"; };
+
+  ASSERT_TRUE(channels.lookup("kept", alive));
+  EXPECT_EQ(channels.lookup("kept", alive)->id(), 1u);
+  dropped.reset();
+  EXPECT_FALSE(channels.lookup("dropped", alive)) << "the item is gone";
+  EXPECT_FALSE(channels.lookup("other", [](const std::string& l) { return l == "main"; })) << "the page is gone";
+  EXPECT_EQ(channels.size(), 1u);
+  EXPECT_EQ(ended, 2) << "dropped entries end their channels";
+
+  // A page that starts loading again has none of the channels of the page before it.
+  channels.insert(other_page, channel(4), "second");
+  channels.drop_webview("main");
+  EXPECT_FALSE(channels.lookup("kept", alive));
+  EXPECT_TRUE(channels.lookup("other", alive));
+  // A later entry for the same id replaces the earlier one.
+  channels.insert(other_page, channel(5), "second");
+  EXPECT_EQ(channels.lookup("other", alive)->id(), 5u);
+}
+
+// Pages change menus from command threads while the display side reads them.
+TEST(MenuModel, ChangesFromSeveralThreads) {
+  auto menu = Item::make(Kind::Menu);
+  auto sub = Item::make(Kind::Submenu);
+  ASSERT_TRUE(menu->append({sub}));
+  std::atomic<int> announced{0};
+  set_change_hook([&] { announced.fetch_add(1, std::memory_order_relaxed); });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        auto item = Item::make(Kind::Check);
+        ASSERT_TRUE(sub->append({item}));
+        item->set_checked(true);
+        item->set_text(std::to_string(t));
+        (void)sub->get(item->id());
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int i = 0; i < 200; ++i) {
+      auto items = sub->items();
+      for (const auto& item : *items) (void)item->text();
+      (void)menu->append({Item::make(Kind::MenuItem)});
+    }
+  });
+  for (auto& th : threads) th.join();
+  set_change_hook({});
+  EXPECT_EQ(sub->items()->size(), 600u);
+  EXPECT_EQ(menu->items()->size(), 201u);
+  EXPECT_EQ(announced.load(), 3 * 200 * 3 + 200);
+}
+
+}  // namespace
+}  // namespace kestu::menu
