@@ -5,17 +5,7 @@
 
 namespace kestu {
 
-namespace {
-
-std::unique_ptr<Plugin> named_plugin(std::string name) {
-  auto plugin = PluginBuilder(std::move(name)).try_build();
-  if (!plugin) util::fatal("valid plugin");
-  return std::move(*plugin);
-}
-
-}  // namespace
-
-// The command sets still to come are plugins without commands, so the order stays fixed.
+// The built-in command sets, in the order their scripts and commands are registered.
 std::vector<std::unique_ptr<Plugin>> core_plugins() {
   std::vector<std::unique_ptr<Plugin>> out;
   out.push_back(commands::path_plugin());
