@@ -58,7 +58,7 @@ Result<> compile_into(std::vector<util::Glob>& out, const path::PathContext& con
 std::string rebuild_path(std::string_view path) {
   std::string out;
   for (const auto& part : path::components(path)) {
-    if (part.kind == path::ComponentKind::Root) out = "/";
+    if (part.kind == path::ComponentKind::Root) out.assign(1, '/');
     else push_component(out, part.text);
   }
   return out;
