@@ -165,12 +165,22 @@ echo "dropped bytes" >dropped.txt
 read -r dx dy < <(json "$layout" "['drop'][0],json.loads(sys.argv[1])['drop'][1]" | tr -d ',')
 x drop Tovra "$dx" "$dy" "file://$work/dropped.txt" || fail "the drop did not finish"
 report drop; d=$r
-# WebKitGTK hands a remote page the dropped file's list only in some set-ups (not under this
-# test's display and drag source), so the file's name and bytes are printed, not judged; what
-# is judged is that the drop reached the page as a drop of files, on the chat page.
+# The drop reaches the page's listener as a drop of files, on the chat page, without the file's
+# path. WebKitGTK 2.50 gives web content no file list on a drop event (DataTransfer's
+# allowsFileAccess is false outside Apple's ports, https://webkit.org/b/271957); should a
+# later WebKit hand it over, the name and bytes must be the dropped file's.
 [ "$(json "$d" "['url'],'text/uri-list' in json.loads(sys.argv[1])['types']")" = "https://127.0.0.1:$port/chat.html True" ] ||
   fail "the page's drop listener got: $d"
-echo "dropped file as the page saw it: $d"
+[ "$(json "$d" "['uris']")" = "" ] || fail "the page learnt the dropped file's path: $d"
+[ "$(json "$d" "['name']")" = None ] || [ "$(json "$d" "['name'] == 'dropped.txt' and json.loads(sys.argv[1])['text'] == 'dropped bytes\\n'")" = True ] ||
+  fail "the page's drop listener got another file: $d"
+echo "dropped file as the page's drop listener saw it: $d"
+# Dropped on the page's file field, the file reaches the page with its name and bytes.
+read -r fx fy < <(json "$layout" "['file'][0],json.loads(sys.argv[1])['file'][1]" | tr -d ',')
+x drop Tovra "$fx" "$fy" "file://$work/dropped.txt" || fail "the drop on the file field did not finish"
+report file-field; f=$r
+[ "$(json "$f" "['url'],json.loads(sys.argv[1])['name'],json.loads(sys.argv[1])['text'] == 'dropped bytes\\n'")" = "https://127.0.0.1:$port/chat.html dropped.txt True" ] ||
+  fail "the file field got: $f"
 x drop Tovra 1000 700 "file://$work/dropped.txt" || fail "the second drop did not finish"
 rm -f report.json.resize
 x key Tovra ctrl+equal || fail "could not press Ctrl+plus again"
