@@ -264,7 +264,7 @@ TEST(WindowValues, CreateOptionsAreJudgedAsWritten) {
       // The first fault in the document, not in key order.
       {R"({"options": {"title": 5, "center": "x"}})", "invalid type: integer `5`, expected a string"},
       {R"({"options": {"center": "x", "title": 5}})", "invalid type: string \"x\", expected a boolean"},
-      {R"({"options": {"width": 1, "label": "a", "bogus": 1, "height": "tall"}})", "unknown field `bogus`"},
+      {R"({"options": {"width": 1, "zzz": 1, "title": 5}})", "unknown field `zzz`"},
       // Found whatever surrounds it: escapes in keys, brackets and quotes inside strings.
       {R"({"opt\u0069ons": {"title": "a", "title": "b"}})", "duplicate field `title`"},
       {R"( { "label" : "}\"{[" ,"options":{"title":"x}","title":"]"} } )", "duplicate field `title`"},
@@ -280,10 +280,16 @@ TEST(WindowValues, CreateOptionsAreJudgedAsWritten) {
       auto config = ipc::CommandArgs("create", request->body, "window").get<WindowConfig>("options");
       const auto where = testing::Message() << "transport " << static_cast<int>(transport) << ": " << c.args;
       if (c.error.empty()) {
-        ASSERT_TRUE(config.has_value()) << where << ": " << config.error().message();
+        if (!config) {
+          ADD_FAILURE() << where << ": " << config.error().message();
+          continue;
+        }
         EXPECT_EQ(config->label, c.label) << where;
       } else {
-        ASSERT_FALSE(config.has_value()) << where;
+        if (config) {
+          ADD_FAILURE() << where << ": decoded";
+          continue;
+        }
         // An unknown field's error goes on to list every accepted key.
         EXPECT_TRUE(config.error().message().starts_with("invalid args `options` for command `create`: " + c.error))
             << where << ": " << config.error().message();
