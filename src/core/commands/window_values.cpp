@@ -191,5 +191,8 @@ ipc::Decoded<WindowEffectsConfig> decode_json(const nlohmann::json& value, ipc::
 ipc::Decoded<WindowConfig> decode_json(const nlohmann::json& value, ipc::DecodeTag<WindowConfig>) {
   return parse_window_config(value);
 }
+ipc::Decoded<WindowConfig> decode_text(std::string_view text, ipc::DecodeTag<WindowConfig>) {
+  return parse_window_config_text(text);
+}
 
 }  // namespace kestu

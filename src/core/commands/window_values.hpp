@@ -3,6 +3,8 @@
 // runtime's records, and the records the queries answer with. Where the window configuration
 // already reads a shape (sizes, positions, pixel units, colours, title-bar styles, effects), the
 // decoder here is that one with its result carried over, so a shape reads the same everywhere.
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "core/config/window_config.hpp"
@@ -64,5 +66,8 @@ namespace kestu {
                                                             ipc::DecodeTag<WindowEffectsConfig>);
 // The whole window configuration, with the configuration parser's own errors.
 [[nodiscard]] ipc::Decoded<WindowConfig> decode_json(const nlohmann::json& value, ipc::DecodeTag<WindowConfig>);
+// As the page wrote it, where the call came as text: a key given twice is a duplicate field
+// and the first fault in the document is the one reported, as for the configuration's text.
+[[nodiscard]] ipc::Decoded<WindowConfig> decode_text(std::string_view text, ipc::DecodeTag<WindowConfig>);
 
 }  // namespace kestu

@@ -45,7 +45,7 @@ void install_ipc_handlers(AppManager& manager) {
   manager.ipc_message_handler = [](const AppHandle& app) -> std::function<void(const runtime::IpcMessage&)> {
     return [app](const runtime::IpcMessage& message) {
       HttpRequest request{"POST", message.url, {}, {message.body.begin(), message.body.end()}};
-      ipc::handle_post_message(request, [&]() -> std::optional<ipc::PostMessageWebview> {
+      ipc::handle_post_message(std::move(request), [&]() -> std::optional<ipc::PostMessageWebview> {
         auto webview = app.get_webview(message.label);
         if (!webview) return std::nullopt;
         return post_message_webview(app, *webview);

@@ -11,6 +11,7 @@
 //   auto decoded = args.get_all<std::string, std::optional<int>>("windowLabel", "x");
 // or straight into the function that does the work:
 //   Result<void> done = args.apply<std::string, std::optional<int>>(set_x, "windowLabel", "x");
+#include <concepts>
 #include <expected>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "core/error.hpp"
 #include "core/ipc/json_decode.hpp"
+#include "core/ipc/source_text.hpp"
 #include "core/ipc/types.hpp"
 
 namespace kestu::ipc {
@@ -51,6 +53,15 @@ template <class T>
 struct IsResult<Result<T>> : std::true_type {};
 }  // namespace detail
 
+// A type read from the text of its argument when the call arrived as text, because the parsed
+// value has lost something its errors depend on (a repeated key, the order of the members):
+//   std::expected<MyType, std::string> decode_text(std::string_view, kestu::ipc::DecodeTag<MyType>);
+// A native caller's value, which has no text, is decoded from the value as usual.
+template <class T>
+concept DecodedFromText = requires(std::string_view text) {
+  { decode_text(text, DecodeTag<T>{}) } -> std::same_as<Decoded<T>>;
+};
+
 class CommandArgs {
  public:
   // `command` is the command's own name (for a plugin command, the part after "|"). The
@@ -75,6 +86,13 @@ class CommandArgs {
     } else {
       auto json = arg.deserialize_json();
       if (!json) return invalid(key, std::move(json.error()));
+      if constexpr (DecodedFromText<T>) {
+        if (auto text = argument_text(payload_, key)) {
+          auto decoded = decode_text(*text, DecodeTag<T>{});
+          if (!decoded) return invalid(key, std::move(decoded.error()));
+          return std::move(*decoded);
+        }
+      }
       return decode_or_fail<T>(key, **json);
     }
   }

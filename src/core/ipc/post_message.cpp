@@ -1,12 +1,14 @@
 #include "core/ipc/post_message.hpp"
 
+#include <memory>
+
 #include "core/error.hpp"
 #include "core/ipc/format_callback.hpp"
 #include "core/ipc/recent_url.hpp"
 
 namespace kestu::ipc {
 
-void handle_post_message(const HttpRequest& request, FindPostMessageWebview find_webview) {
+void handle_post_message(HttpRequest request, FindPostMessageWebview find_webview) {
   std::optional<PostMessageWebview> webview = find_webview ? find_webview() : std::nullopt;
   if (!webview || !webview->run) return;
 
@@ -31,7 +33,8 @@ void handle_post_message(const HttpRequest& request, FindPostMessageWebview find
                        success,
                        error,
                        std::move(*url),
-                       InvokeBody(std::move(message->payload)),
+                       InvokeBody(std::move(message->payload))
+                           .with_source({std::make_shared<const Bytes>(std::move(request.body)), true}),
                        std::move(message->options.headers),
                        std::move(message->invoke_key)};
 

@@ -30,6 +30,6 @@ using FindPostMessageWebview = util::UniqueFunction<std::optional<PostMessageWeb
 // A message for a web view that is gone is dropped; a malformed one is reported in the
 // page's console. A current address that is not a URL cannot be judged local or remote:
 // the call is refused through its error callback instead of being run.
-void handle_post_message(const HttpRequest& request, FindPostMessageWebview find_webview);
+void handle_post_message(HttpRequest request, FindPostMessageWebview find_webview);
 
 }  // namespace kestu::ipc

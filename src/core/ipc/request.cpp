@@ -121,7 +121,8 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(HttpRequest reque
   } else if (content_type.is_exactly("application", "json")) {
     if (!request.body.empty()) {
       try {
-        body = InvokeBody(Json::parse(request.body.begin(), request.body.end()));
+        auto value = Json::parse(request.body.begin(), request.body.end());
+        body = InvokeBody(std::move(value)).with_source({std::make_shared<const Bytes>(std::move(request.body))});
       } catch (const Json::exception& e) {
         return std::unexpected(std::string(e.what()));
       }

@@ -2,7 +2,9 @@
 // The records one call and its answer travel in, on both IPC paths.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -40,10 +42,26 @@ class InvokeBody {
   // For the last user of an answer: large byte answers are handed on, not copied.
   [[nodiscard]] Bytes take_bytes() && { return std::move(std::get<Bytes>(value_)); }
 
-  friend bool operator==(const InvokeBody&, const InvokeBody&) = default;
+  // The text a JSON body was read from, for the few arguments that must be judged as the page
+  // wrote them (a key given twice, the order of the members), which the parsed value forgets.
+  // The request's own bytes are kept, not copied; absent for a value built natively.
+  struct Source {
+    std::shared_ptr<const Bytes> text;
+    // The text is a whole postMessage message, whose `payload` member is this body.
+    bool in_message = false;
+  };
+  [[nodiscard]] InvokeBody with_source(Source source) && {
+    source_ = std::move(source);
+    return std::move(*this);
+  }
+  [[nodiscard]] const Source& source() const { return source_; }
+
+  // The same arguments are equal however they arrived.
+  friend bool operator==(const InvokeBody& a, const InvokeBody& b) { return a.value_ == b.value_; }
 
  private:
   std::variant<nlohmann::json, Bytes> value_;
+  Source source_;
 };
 
 // A success value: JSON text that is already serialised, or raw bytes.

@@ -393,6 +393,11 @@ void second_window(const AppHandle& app, const Webview& main) {
   const std::string bad_config = err(main, kInvoke + "('plugin:window|create', { options: { label: 'x', width: 'wide' } })");
   e2e::check(bad_config.starts_with("invalid args `options` for command `create`: invalid type: string \"wide\""),
              "a bad configuration: " + bad_config);
+  // Two faults: the first one the page wrote is the answer, not the alphabetically first.
+  const std::string two_faults =
+      err(main, kInvoke + "('plugin:window|create', { options: { label: 'x', width: 'wide', center: 'no' } })");
+  e2e::check(two_faults.starts_with("invalid args `options` for command `create`: invalid type: string \"wide\""),
+             "two bad fields: " + two_faults);
 
   // The cursor shape, on the bare window where nothing else sets one.
   (void)ok(main, "new window.__KESTU__.window.Window('second', { skip: true }).setCursorIcon('NWSERESIZE')");

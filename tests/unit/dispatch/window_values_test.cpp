@@ -8,6 +8,9 @@
 
 #include "core/commands/theme_arg.hpp"
 #include "core/commands/window_values.hpp"
+#include "core/ipc/command_args.hpp"
+#include "core/ipc/post_message.hpp"
+#include "core/ipc/request.hpp"
 
 namespace kestu::runtime {
 namespace {
@@ -212,3 +215,101 @@ TEST(WindowValues, MonitorKeepsItsKeyOrder) {
 
 }  // namespace
 }  // namespace kestu::runtime
+
+// `create` judges its `options` as the page wrote them, on both transports: the parsed
+// arguments keep one of two equal keys and sort the rest, which would hide a repeated key and
+// report the alphabetically first fault instead of the first one in the document.
+namespace kestu {
+namespace {
+
+using nlohmann::json;
+
+enum class Transport { Scheme, MessageObject, MessageArray };
+
+std::optional<ipc::InvokeRequest> create_request(Transport transport, const std::string& args) {
+  if (transport == Transport::Scheme) {
+    HttpRequest r{"POST", "ipc://localhost/plugin%3Awindow%7Ccreate", {}, ipc::Bytes(args.begin(), args.end())};
+    r.headers = {{"Content-Type", "application/json"}, {"Kestu-Invoke-Key", "k"}, {"Origin", "kestu://localhost"},
+                 {"Kestu-Callback", "1"},          {"Kestu-Error", "2"}};
+    auto parsed = ipc::parse_invoke_request(std::move(r));
+    if (!parsed) ADD_FAILURE() << parsed.error();
+    return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
+  }
+  const std::string text =
+      transport == Transport::MessageObject
+          ? R"({"cmd": "plugin:window|create", "callback": 1, "error": 2, "payload": )" + args +
+                R"(, "__KESTU_INVOKE_KEY__": "k"})"
+          : R"([ "plugin:window|create", 1, 2, )" + args + R"(, null, "k" ])";
+  std::optional<ipc::InvokeRequest> invoked;
+  ipc::handle_post_message({"POST", "kestu://localhost/index.html", {}, ipc::Bytes(text.begin(), text.end())},
+                           [&]() -> std::optional<ipc::PostMessageWebview> {
+                             return ipc::PostMessageWebview{
+                                 [&](ipc::InvokeRequest r, ipc::InvokeResponder) { invoked = std::move(r); },
+                                 [](std::string script, bool) { ADD_FAILURE() << script; }, {}};
+                           });
+  return invoked;
+}
+
+struct CreateCase {
+  std::string args;  // the call's arguments as JSON text
+  std::string error;  // after "invalid args `options` for command `create`: "; empty: decodes
+  std::string label = {};
+};
+
+TEST(WindowValues, CreateOptionsAreJudgedAsWritten) {
+  const std::vector<CreateCase> cases = {
+      {R"({"options": {"title": "a", "title": "b"}})", "duplicate field `title`"},
+      {R"({"options": {"alwaysOnTop": true, "always-on-top": false}})", "duplicate field `alwaysOnTop`"},
+      {R"({"options": {"windowEffects": {"effects": [], "effects": []}}})", "duplicate field `effects`"},
+      // The first fault in the document, not in key order.
+      {R"({"options": {"title": 5, "center": "x"}})", "invalid type: integer `5`, expected a string"},
+      {R"({"options": {"center": "x", "title": 5}})", "invalid type: string \"x\", expected a boolean"},
+      {R"({"options": {"width": 1, "zzz": 1, "title": 5}})", "unknown field `zzz`"},
+      // Found whatever surrounds it: escapes in keys, brackets and quotes inside strings.
+      {R"({"opt\u0069ons": {"title": "a", "title": "b"}})", "duplicate field `title`"},
+      {R"( { "label" : "}\"{[" ,"options":{"title":"x}","title":"]"} } )", "duplicate field `title`"},
+      {R"({"options": 5})", "invalid type: integer `5`, expected struct WindowConfig"},
+      // Two `options`: the last, as the parsed arguments keep it.
+      {R"({"options": {"title": 5}, "options": {"label": "last"}})", "", "last"},
+      {R"({"options": {"label": "second", "width": 640}})", "", "second"},
+  };
+  for (Transport transport : {Transport::Scheme, Transport::MessageObject, Transport::MessageArray}) {
+    for (const auto& c : cases) {
+      auto request = create_request(transport, c.args);
+      ASSERT_TRUE(request) << c.args;
+      auto config = ipc::CommandArgs("create", request->body, "window").get<WindowConfig>("options");
+      const auto where = testing::Message() << "transport " << static_cast<int>(transport) << ": " << c.args;
+      if (c.error.empty()) {
+        if (!config) {
+          ADD_FAILURE() << where << ": " << config.error().message();
+          continue;
+        }
+        EXPECT_EQ(config->label, c.label) << where;
+      } else {
+        if (config) {
+          ADD_FAILURE() << where << ": decoded";
+          continue;
+        }
+        // An unknown field's error goes on to list every accepted key.
+        EXPECT_TRUE(config.error().message().starts_with("invalid args `options` for command `create`: " + c.error))
+            << where << ": " << config.error().message();
+      }
+    }
+  }
+}
+
+TEST(WindowValues, CreateOptionsOfANativeCallerAreItsValue) {
+  // No text to read again: the value is decoded as it is, and a missing key stays missing.
+  const ipc::InvokeBody body(json{{"options", {{"label", "native"}, {"width", 640}}}});
+  auto config = ipc::CommandArgs("create", body, "window").get<WindowConfig>("options");
+  ASSERT_TRUE(config.has_value()) << config.error().message();
+  EXPECT_EQ(config->label, "native");
+  EXPECT_EQ(config->width, 640);
+  const ipc::InvokeBody empty(json::object());
+  auto missing = ipc::CommandArgs("create", empty, "window").get<WindowConfig>("options");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message(), "invalid args `options` for command `create`: command create missing required key options");
+}
+
+}  // namespace
+}  // namespace kestu
