@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -38,17 +39,21 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   const std::string_view code = argv[2];
 
+  // Programs are tens of MiB (more in the sanitizer trees): read whole, searched by skips.
   std::vector<char> bytes;
   {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return refuse("cannot read " + path);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return refuse("cannot read " + path);
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in) return refuse("cannot read " + path);
   }
 
+  const std::boyer_moore_horspool_searcher searcher(kPrefix.begin(), kPrefix.end());
   std::vector<std::size_t> found;
   for (auto it = bytes.begin();;) {
-    it = std::search(it, bytes.end(), kPrefix.begin(), kPrefix.end());
+    it = std::search(it, bytes.end(), searcher);
     if (it == bytes.end()) break;
     found.push_back(static_cast<std::size_t>(it - bytes.begin()));
     ++it;
