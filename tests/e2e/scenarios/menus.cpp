@@ -271,6 +271,9 @@ void built_app_menu(const AppHandle& app, const Window& main, const std::string&
   auto removed = main.remove_menu();
   e2e::check(removed && *removed == app.menu(), "remove_menu answers the application menu");
   wait_for_bar(app, title, "-");
+  // The page-side steps start without an application menu.
+  auto cleared = app.set_menu(nullptr);
+  e2e::check(cleared && (*cleared)->id() == "built", "AppHandle::set_menu answers the builder's menu");
 }
 
 void native_menus(const AppHandle& app, const Window& main, const std::string& title) {
