@@ -35,6 +35,11 @@ class AppHandle {
   void unlisten(EventId id) const;
 
   [[nodiscard]] std::optional<Window> get_window(const std::string& label) const;
+
+  // The application menu, shown by every window without a menu of its own (null when unset).
+  [[nodiscard]] std::shared_ptr<menu::Item> menu() const;
+  // Answers the previous application menu; windows created later get the new one too.
+  Result<std::shared_ptr<menu::Item>> set_menu(std::shared_ptr<menu::Item> menu) const;
   [[nodiscard]] std::optional<Webview> get_webview(const std::string& label) const;
 
   Result<runtime::PhysicalPosition<double>> cursor_position() const {

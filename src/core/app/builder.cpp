@@ -50,6 +50,10 @@ Builder& Builder::on_window_event(WindowEventListener listener) {
   window_event_listeners_.push_back(std::move(listener));
   return *this;
 }
+Builder& Builder::menu(MenuBuilder builder) {
+  menu_builder_ = std::move(builder);
+  return *this;
+}
 Builder& Builder::on_menu_event(MenuEventListener listener) {
   menu_event_listeners_.push_back(std::move(listener));
   return *this;
@@ -112,7 +116,12 @@ Result<App> Builder::build(Context context) && {
   AppHandle handle(manager, (*rt)->handle());
   App app(*rt, std::move(setup_), handle);
 
-  // 5. No menu builder in this framework build yet.
+  // 5. The application menu, before any window exists to show it.
+  if (menu_builder_) {
+    auto menu = (*menu_builder_)(handle);
+    if (!menu) return std::unexpected(std::move(menu.error()));
+    if (auto set = handle.set_menu(std::move(*menu)); !set) return std::unexpected(std::move(set.error()));
+  }
 
   // Initialised plugins hold handles on the manager, which holds them: a build that fails from
   // here on empties the store, or the whole application would outlive the error it returns.

@@ -17,6 +17,7 @@ namespace kestu {
 class Builder {
  public:
   using SetupHook = std::function<std::expected<void, std::string>(App&)>;
+  using MenuBuilder = std::function<Result<std::shared_ptr<menu::Item>>(const AppHandle&)>;
 
   // A fresh invoke key and the rendered IPC bootstrap script; fatal when either fails.
   static Builder make_default();
@@ -27,6 +28,8 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& on_window_event(WindowEventListener listener);
   Builder& on_menu_event(MenuEventListener listener);
+  // Called once while building; its menu becomes the application menu. An error ends build().
+  Builder& menu(MenuBuilder builder);
   Builder& on_page_load(PageLoadHook hook);
   Builder& on_load_trouble(LoadTroubleHook hook);
   // How the pages' links, pop-ups and window.close() are handled (see link_policy.hpp).
@@ -60,6 +63,7 @@ class Builder {
   std::vector<std::function<void(StateManager&)>> managed_;
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
+  std::optional<MenuBuilder> menu_builder_;
   std::optional<PageLoadHook> on_page_load_;
   std::optional<LoadTroubleHook> on_load_trouble_;
   std::shared_ptr<const LinkPolicy> link_policy_;

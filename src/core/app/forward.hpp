@@ -8,4 +8,7 @@ class Window;
 class Webview;
 class Invoke;
 struct PageLoadPayload;
+namespace menu {
+class Item;
+}
 }  // namespace kestu

@@ -194,9 +194,7 @@ void add_showing(CommandSet& set) {
   set.add(command("set_as_app_menu").arg<ResourceId>("rid").async([](const InvokeMessage& m, ResourceId rid) -> Result<nlohmann::json> {
     auto target = menu::lookup(m.webview.resources(), rid, Kind::Menu);
     if (!target) return fail(std::move(target.error()));
-    auto slots = m.app.manager().state.try_get<menu::MenuSlots>();
-    if (!slots) return fail(Error::other("menu state not managed"));
-    auto previous = slots->set_app_menu(m.app, *target);
+    auto previous = m.app.set_menu(*target);
     if (!previous) return fail(std::move(previous.error()));
     return pair(m.webview.resources(), *previous);
   }));
@@ -208,9 +206,7 @@ void add_showing(CommandSet& set) {
                 if (!target) return fail(std::move(target.error()));
                 auto window = target_window(m, label);
                 if (!window) return fail(std::move(window.error()));
-                auto slots = m.app.manager().state.try_get<menu::MenuSlots>();
-                if (!slots) return fail(Error::other("menu state not managed"));
-                auto previous = slots->set_window_menu(*window, *target);
+                auto previous = window->set_menu(*target);
                 if (!previous) return fail(std::move(previous.error()));
                 return pair(m.webview.resources(), *previous);
               }));
@@ -332,9 +328,6 @@ std::unique_ptr<Plugin> menu_plugin() {
     return {};
   });
   builder.on_event(deliver_menu_event);
-  builder.on_window_ready([](const Window& window) {
-    if (auto slots = window.app_handle().manager().state.try_get<menu::MenuSlots>()) slots->window_created(window);
-  });
   // A page that starts loading can no longer hear the channels the one before it made.
   builder.on_page_load([channels](const Webview& webview, const PageLoadPayload& load) {
     if (load.event == PageLoadPayload::Event::Started) channels->drop_webview(webview.label());

@@ -43,6 +43,14 @@ class Window {
   Result<> close() const;
   Result<> destroy() const;
 
+  // The menu bar in the window's slot: its own menu or the application menu (null when none).
+  [[nodiscard]] std::shared_ptr<menu::Item> menu() const;
+  [[nodiscard]] bool has_app_wide_menu() const;
+  // A menu for this window alone, kept when the application menu changes; answers the previous one.
+  Result<std::shared_ptr<menu::Item>> set_menu(std::shared_ptr<menu::Item> menu) const;
+  // Takes the window's own menu away, after which it shows the application menu if there is one.
+  Result<std::shared_ptr<menu::Item>> remove_menu() const;
+
   // Clicks on menu items, heard while this window exists (after the application's listeners).
   void on_menu_event(std::function<void(const Window&, const std::string& menu_id)> listener) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/app/app_manager.hpp"
 #include "core/manager/window_attach.hpp"
+#include "core/menu/slots.hpp"
 
 namespace kestu {
 
@@ -85,6 +86,10 @@ Result<std::pair<Window, std::optional<Webview>>> WindowBuilder::create(std::opt
   auto detached = app_.runtime_handle().create_window(std::move(pending));
   if (!detached) return fail(Error::runtime(detached.error()));
   Window window = attach_window(app_, *detached, from_config_ && detached->webview.has_value());
+  // The creation request went to the main thread before the bar's task does, so the native
+  // window is there when the bar is put in. A failure to post means the loop is gone.
+  (void)menu::slots_of(app_)->window_created(window, menu_);
+  if (menu_listener_) window.on_menu_event(menu_listener_);
   std::optional<Webview> attached_webview;
   if (detached->webview) attached_webview = attach_webview(app_, window, *detached->webview);
   emit_window_created(app_, window);

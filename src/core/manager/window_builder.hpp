@@ -1,5 +1,7 @@
 #pragma once
 // Describing and creating windows: from a configuration entry at setup, or from a builder.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,6 +32,17 @@ class WindowBuilder {
     return *this;
   }
 
+  // A menu bar for this window alone; without one the window shows the application menu.
+  WindowBuilder& menu(std::shared_ptr<menu::Item> menu) {
+    menu_ = std::move(menu);
+    return *this;
+  }
+  // Registered with Window::on_menu_event once the window exists.
+  WindowBuilder& on_menu_event(std::function<void(const Window&, const std::string& menu_id)> listener) {
+    menu_listener_ = std::move(listener);
+    return *this;
+  }
+
   // Creates the window alone (no web view).
   Result<Window> build();
   // Creates the window with its content web view. Built this way from native code, without a
@@ -43,6 +56,8 @@ class WindowBuilder {
   std::string label_;
   runtime::WindowAttributes attributes_;
   bool from_config_ = false;
+  std::shared_ptr<menu::Item> menu_;
+  std::function<void(const Window&, const std::string& menu_id)> menu_listener_;
 };
 
 // A configured window with its web view, built the way setup builds every configured window.

@@ -37,17 +37,16 @@ Result<> with_native_window(const Window& window, F f) {
   });
 }
 
-Result<> show_on(const Window& window, const std::shared_ptr<Item>& menu) {
+// Shows what the window's slot holds when the task runs, or takes the bar away when it holds
+// nothing, so the last of several racing changes is the one drawn.
+Result<> show_current(const Window& window) {
   auto activate = activation_for(window.app_handle().runtime_handle());
-  if (!menu) {
-    return with_native_window(window, [](Presenter& p, void* native, void* box) {
-      p.remove_bar(native);
-      p.release(native);
-      p.release(box);
-    });
-  }
-  return with_native_window(window, [menu, activate](Presenter& p, void* native, void* box) {
-    p.show_bar(native, box, menu, activate);
+  return with_native_window(window, [window, activate](Presenter& p, void* native, void* box) {
+    auto current = slots_of(window.app_handle())->window_menu(window.label());
+    if (current && current->menu) return p.show_bar(native, box, current->menu, activate);
+    p.remove_bar(native);
+    p.release(native);
+    p.release(box);
   });
 }
 
@@ -82,16 +81,20 @@ std::optional<WindowMenu> MenuSlots::window_menu(const std::string& label) const
   return it->second;
 }
 
-Result<std::shared_ptr<Item>> MenuSlots::set_window_menu(const Window& window, std::shared_ptr<Item> menu,
-                                                         bool app_wide) {
+std::shared_ptr<MenuSlots> slots_of(const AppHandle& app) {
+  auto& state = app.manager().state;
+  (void)state.emplace<MenuSlots>();
+  return state.try_get<MenuSlots>();
+}
+
+Result<std::shared_ptr<Item>> MenuSlots::set_window_menu(const Window& window, std::shared_ptr<Item> menu) {
+  if (!menu) return remove_window_menu(window);
   std::shared_ptr<Item> previous;
   {
     std::lock_guard lock(mutex_);
-    auto& slot = windows_[window.label()];
-    previous = std::exchange(slot.menu, menu);
-    slot.app_wide = app_wide;
+    previous = std::exchange(windows_[window.label()], WindowMenu{std::move(menu), false}).menu;
   }
-  if (auto r = show_on(window, menu); !r) return fail(std::move(r.error()));
+  if (auto r = show_current(window); !r) return fail(std::move(r.error()));
   return previous;
 }
 
@@ -102,9 +105,12 @@ Result<std::shared_ptr<Item>> MenuSlots::remove_window_menu(const Window& window
     const auto it = windows_.find(window.label());
     if (it == windows_.end()) return nullptr;
     previous = std::move(it->second.menu);
-    windows_.erase(it);
+    if (!it->second.app_wide && app_menu_)
+      it->second = WindowMenu{app_menu_, true};
+    else
+      windows_.erase(it);
   }
-  if (auto r = show_on(window, nullptr); !r) return fail(std::move(r.error()));
+  if (auto r = show_current(window); !r) return fail(std::move(r.error()));
   return previous;
 }
 
@@ -114,19 +120,35 @@ Result<std::shared_ptr<Item>> MenuSlots::set_app_menu(const AppHandle& app, std:
     std::lock_guard lock(mutex_);
     previous = std::exchange(app_menu_, menu);
   }
-  // Windows with a menu of their own keep it.
+  // Taken after the exchange: a window registered too late to be in it reads the new menu when
+  // it is created.
   for (const auto& window : app.manager().windows.snapshot()) {
-    auto current = window_menu(window.label());
-    if (current && !current->app_wide) continue;
-    if (auto r = set_window_menu(window, menu, true); !r) return fail(std::move(r.error()));
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = windows_.find(window.label());
+      // Windows with a menu of their own keep it.
+      if (it != windows_.end() && !it->second.app_wide) continue;
+      if (menu)
+        windows_.insert_or_assign(window.label(), WindowMenu{menu, true});
+      else if (it != windows_.end())
+        windows_.erase(it);
+    }
+    if (auto r = show_current(window); !r) return fail(std::move(r.error()));
   }
   return previous;
 }
 
-void MenuSlots::window_created(const Window& window) {
-  auto menu = app_menu();
-  if (!menu || window_menu(window.label())) return;
-  (void)set_window_menu(window, std::move(menu), true);
+Result<> MenuSlots::window_created(const Window& window, std::shared_ptr<Item> own) {
+  {
+    std::lock_guard lock(mutex_);
+    if (own)
+      windows_.insert_or_assign(window.label(), WindowMenu{std::move(own), false});
+    else if (app_menu_ && !windows_.contains(window.label()))
+      windows_.emplace(window.label(), WindowMenu{app_menu_, true});
+    else
+      return {};
+  }
+  return show_current(window);
 }
 
 void MenuSlots::window_destroyed(const std::string& label) {

@@ -22,7 +22,9 @@ struct WindowMenu {
   bool app_wide = false;
 };
 
-// Managed state of the menu plugin.
+// Managed state of the menu plugin. Every change posts a task that brings the window's bar in
+// line with its slot as the slot is when the task runs, so changes racing from several threads
+// end with the bar showing what the slot holds.
 class MenuSlots {
  public:
   [[nodiscard]] std::shared_ptr<Item> app_menu() const;
@@ -31,11 +33,13 @@ class MenuSlots {
   // Makes `menu` the application menu of every window that has no menu of its own; answers the
   // previous application menu.
   Result<std::shared_ptr<Item>> set_app_menu(const AppHandle& app, std::shared_ptr<Item> menu);
-  // Answers the window's previous menu.
-  Result<std::shared_ptr<Item>> set_window_menu(const Window& window, std::shared_ptr<Item> menu, bool app_wide = false);
+  // A menu for the window alone (null removes it); answers whatever the window showed before.
+  Result<std::shared_ptr<Item>> set_window_menu(const Window& window, std::shared_ptr<Item> menu);
+  // Answers the removed menu. A window that loses a menu of its own falls back to the
+  // application menu; one that loses the application menu is left without a bar.
   Result<std::shared_ptr<Item>> remove_window_menu(const Window& window);
-  // A new window gets the application menu, if there is one.
-  void window_created(const Window& window);
+  // A new window shows `own` if given, otherwise the application menu, if there is one.
+  Result<> window_created(const Window& window, std::shared_ptr<Item> own = nullptr);
   void window_destroyed(const std::string& label);
 
  private:
@@ -43,6 +47,10 @@ class MenuSlots {
   std::shared_ptr<Item> app_menu_;
   std::map<std::string, WindowMenu> windows_;
 };
+
+// The slots of the application, managed on first use (the application menu can be set before
+// the menu plugin is registered).
+[[nodiscard]] std::shared_ptr<MenuSlots> slots_of(const AppHandle& app);
 
 // Shows `menu` as a context menu of the window; activations go to the loop as menu events.
 Result<> popup_menu(const Window& window, std::shared_ptr<Item> menu, std::optional<PopupPosition> at);

@@ -3,7 +3,10 @@
 // the page's action, the application's and the window's menu listeners, a check item toggling, the
 // application menu handed back when replaced, a context menu at a position, Copy and Paste
 // moving text between two inputs, and the refusals: a window that does not exist, a
-// predefined item without its kind. Handles on items a page already holds are reused.
+// predefined item without its kind. Handles on items a page already holds are reused. From
+// native code: the builder's application menu on the first window, a window created later
+// showing the application menu, a window's own menu set and removed, and changes to an item
+// redrawn in the bar.
 #include <gtk/gtk.h>
 
 #include <fmt/format.h>
@@ -13,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/app_manager.hpp"
+#include "core/manager/window_builder.hpp"
+#include "core/menu/item.hpp"
 #include "core/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
@@ -64,6 +69,43 @@ GtkWidget* find_named(GtkWidget* root, const std::string& name) {
   for (GList* l = children; l && !found; l = l->next) found = find_named(GTK_WIDGET(l->data), name);
   g_list_free(children);
   return found;
+}
+
+// The vertical box of the window with that title, or null.
+GtkBox* box_titled(const std::string& title) {
+  GList* all = gtk_window_list_toplevels();
+  GtkBox* found = nullptr;
+  for (GList* l = all; l && !found; l = l->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (t && title == t && child && GTK_IS_BOX(child)) found = GTK_BOX(child);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// The ids of the top-level items of the window's menu bar, "-" without a bar, "?" without the window.
+std::string bar_of(const AppHandle& app, const std::string& title) {
+  return on_main(app, [title] {
+    GtkBox* box = box_titled(title);
+    if (!box) return std::string("?");
+    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    std::string out = "-";
+    if (children && GTK_IS_MENU_BAR(children->data)) {
+      out.clear();
+      GList* items = gtk_container_get_children(GTK_CONTAINER(children->data));
+      for (GList* l = items; l; l = l->next) out += std::string(gtk_widget_get_name(GTK_WIDGET(l->data))) + ";";
+      g_list_free(items);
+    }
+    g_list_free(children);
+    return out;
+  });
+}
+
+void wait_for_bar(const AppHandle& app, const std::string& title, const std::string& expected) {
+  std::string seen;
+  e2e::wait_until([&] { return (seen = bar_of(app, title)) == expected; },
+                  "the bar of '" + title + "' to be " + expected + " (last seen " + seen + ")");
 }
 
 // Activates the item with that id in the window's menu bar, as a click would.
@@ -212,18 +254,88 @@ void refusals(const Webview& page) {
   e2e::check(kind.find("unexpected menu item kind") != std::string::npos, "items on a check item: " + kind);
 }
 
+std::shared_ptr<menu::Item> bar_with(const std::string& id, const std::string& item_id) {
+  auto item = menu::Item::make(menu::Kind::MenuItem, item_id);
+  item->set_text(item_id);
+  auto bar = menu::Item::make(menu::Kind::Menu, id);
+  e2e::check(bool(bar->append({item})), "a menu of " + item_id);
+  return bar;
+}
+
+// The application menu from the builder is the first window's bar; taking it away leaves the
+// window without one, as the page-side steps expect.
+void built_app_menu(const AppHandle& app, const Window& main, const std::string& title) {
+  wait_for_bar(app, title, "built-item;");
+  e2e::check(app.menu() && app.menu()->id() == "built", "the builder's application menu");
+  e2e::check(main.has_app_wide_menu(), "the first window shows the application menu");
+  auto removed = main.remove_menu();
+  e2e::check(removed && *removed == app.menu(), "remove_menu answers the application menu");
+  wait_for_bar(app, title, "-");
+  // The page-side steps start without an application menu.
+  auto cleared = app.set_menu(nullptr);
+  e2e::check(cleared && (*cleared)->id() == "built", "AppHandle::set_menu answers the builder's menu");
+}
+
+void native_menus(const AppHandle& app, const Window& main, const std::string& title) {
+  auto own = bar_with("own-bar", "native-own");
+  auto previous = main.set_menu(own);
+  e2e::check(previous && *previous && (*previous)->items() && !(*previous)->items()->empty() &&
+                 (*previous)->items()->front()->id() == "file",
+             "Window::set_menu answers the page's bar");
+  wait_for_bar(app, title, "native-own;");
+
+  // Changes to an item are redrawn in the bar that shows it.
+  auto item = own->items()->front();
+  item->set_text("Renamed");
+  item->set_enabled(false);
+  std::string drawn;
+  e2e::wait_until([&] {
+    drawn = on_main(app, [title] {
+      GtkWidget* w = find_named(GTK_WIDGET(box_titled(title)), "native-own");
+      if (!w) return std::string("none");
+      return std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(w))) + (gtk_widget_get_sensitive(w) ? ":on" : ":off");
+    });
+    return drawn == "Renamed:off";
+  }, "the renamed, disabled item drawn (last seen " + drawn + ")");
+
+  // The application menu goes to a window created afterwards; a window with its own keeps it.
+  auto app_bar = bar_with("native-app-bar", "native-app");
+  auto replaced = app.set_menu(app_bar);
+  e2e::check(replaced && *replaced && (*replaced)->id() == "app-b", "AppHandle::set_menu answers the previous menu");
+  auto later = WindowBuilder(app, "later").title("Later").build();
+  e2e::check(bool(later), "the later window");
+  wait_for_bar(app, "Later", "native-app;");
+  e2e::check(bar_of(app, title) == "native-own;", "the window's own menu gave way to the application menu");
+  e2e::check(later->menu() == app_bar && later->has_app_wide_menu(), "the later window's slot");
+
+  // Without its own menu the window falls back to the application menu, and follows it.
+  auto removed = main.remove_menu();
+  e2e::check(removed && *removed == own, "remove_menu answers the window's own menu");
+  wait_for_bar(app, title, "native-app;");
+  e2e::check(main.has_app_wide_menu(), "the fallback is the application menu");
+  (void)app.set_menu(bar_with("native-two-bar", "native-two"));
+  wait_for_bar(app, title, "native-two;");
+  wait_for_bar(app, "Later", "native-two;");
+  (void)later->destroy();
+  e2e::wait_until([&] { return bar_of(app, "Later") == "?"; }, "the later window gone");
+}
+
 void scenario(const AppHandle& app) {
   auto page = app.get_webview("main");
   e2e::check(page.has_value(), "web view registered");
   e2e::wait_for_js(*page, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
   app.get_window("main")->on_menu_event(
       [](const Window& window, const std::string& id) { window_clicks.add(window.label() + ":" + id); });
+  const Window main = *app.get_window("main");
+  const std::string title = main.title().value();
+  built_app_menu(app, main, title);
   default_menu(*page);
   window_menu(app, *page);
   app_menu(*page);
   context_menu(app, *page);
   copy_paste(app, *page);
   refusals(*page);
+  native_menus(app, main, title);
 }
 
 }  // namespace
@@ -235,6 +347,7 @@ int main() {
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.on_menu_event([](const AppHandle&, const std::string& id) { clicks.add(id); });
+  builder.menu([](const AppHandle&) -> Result<std::shared_ptr<menu::Item>> { return bar_with("built", "built-item"); });
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();

@@ -5,6 +5,7 @@
 
 #include "app/app_support.hpp"
 #include "core/app/builder.hpp"
+#include "core/menu/item.hpp"
 #include "core/scripts/template.hpp"
 #include "util/z85.hpp"
 
@@ -103,6 +104,29 @@ TEST(BuilderBuild, PluginFailureEndsTheBuild) {
   auto& app = built.app;
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message(), "failed to initialize plugin `opener`: no desktop");
+}
+
+// The menu builder runs once, with the application's handle, before any window exists; its
+// menu is the application menu, and its error is the build's.
+TEST(BuilderBuild, MenuBuilderGivesTheApplicationMenu) {
+  auto menu = menu::Item::make(menu::Kind::Menu, "app");
+  int calls = 0;
+  auto builder = Builder::make_default();
+  builder.menu([&](const AppHandle& app) -> Result<std::shared_ptr<menu::Item>> {
+    ++calls;
+    EXPECT_TRUE(app.manager().windows.snapshot().empty());
+    return menu;
+  });
+  Built built(std::move(builder), Context{});
+  ASSERT_TRUE(built.app) << built.app.error().message();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(built.app->handle().menu(), menu);
+
+  auto failing = Builder::make_default();
+  failing.menu([](const AppHandle&) -> Result<std::shared_ptr<menu::Item>> { return fail(ErrorKind::UnknownPath); });
+  Built refused(std::move(failing), Context{});
+  ASSERT_FALSE(refused.app);
+  EXPECT_EQ(refused.app.error().kind(), ErrorKind::UnknownPath);
 }
 
 TEST(BuilderBuild, RuntimeCreationFailureEndsTheBuild) {

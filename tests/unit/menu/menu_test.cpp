@@ -1,14 +1,19 @@
-// The menu model, the accelerator text and the item payloads, without a display.
+// The menu model, the accelerator text, the item payloads and where menus are shown, without
+// a display.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "app/app_support.hpp"
+#include "core/manager/window.hpp"
+#include "core/manager/window_builder.hpp"
 #include "core/menu/accelerator.hpp"
 #include "core/menu/build.hpp"
 #include "core/menu/channels.hpp"
 #include "core/menu/item.hpp"
 #include "core/menu/predefined.hpp"
+#include "core/menu/slots.hpp"
 
 namespace kestu::menu {
 namespace {
@@ -321,6 +326,75 @@ TEST(MenuModel, ChangesFromSeveralThreads) {
   EXPECT_EQ(sub->items()->size(), 600u);
   EXPECT_EQ(menu->items()->size(), 201u);
   EXPECT_EQ(announced.load(), 3 * 200 * 3 + 200);
+}
+
+
+// Which menu each window shows as the application menu and the windows' own menus change.
+TEST(MenuSlots, OwnMenusWinAndTheApplicationMenuFillsTheRest) {
+  testing::TestApp app;
+  auto window = [&](const std::string& label) {
+    Window w(label, runtime::DesktopWindowDispatcher(0, app.runtime), app.handle);
+    app.manager->windows.insert(w);
+    return w;
+  };
+  const Window plain = window("plain");
+  const Window own = window("own");
+  auto first = Item::make(Kind::Menu, "first");
+  auto second = Item::make(Kind::Menu, "second");
+  auto mine = Item::make(Kind::Menu, "mine");
+  auto later_own = Item::make(Kind::Menu, "later-own");
+
+  EXPECT_EQ(app.handle.menu(), nullptr);
+  ASSERT_EQ(own.set_menu(mine).value(), nullptr) << "a window without a menu answers none";
+  ASSERT_EQ(app.handle.set_menu(first).value(), nullptr);
+  EXPECT_EQ(app.handle.menu(), first);
+  EXPECT_EQ(plain.menu(), first);
+  EXPECT_TRUE(plain.has_app_wide_menu());
+  EXPECT_EQ(own.menu(), mine) << "a window's own menu wins over the application menu";
+  EXPECT_FALSE(own.has_app_wide_menu());
+
+  // Windows created after the application menu was set show it; one built with its own keeps it.
+  auto later = WindowBuilder(app.handle, "later").build();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->menu(), first);
+  EXPECT_TRUE(later->has_app_wide_menu());
+  auto later_with_own = WindowBuilder(app.handle, "later-with-own").menu(later_own).build();
+  ASSERT_TRUE(later_with_own);
+  EXPECT_EQ(later_with_own->menu(), later_own);
+  EXPECT_FALSE(later_with_own->has_app_wide_menu());
+
+  ASSERT_EQ(app.handle.set_menu(second).value(), first) << "set_menu answers the previous application menu";
+  EXPECT_EQ(plain.menu(), second);
+  EXPECT_EQ(later->menu(), second);
+  EXPECT_EQ(own.menu(), mine);
+  EXPECT_EQ(later_with_own->menu(), later_own);
+
+  // Setting a menu on a window that shows the application menu answers that menu and makes
+  // the window's menu its own; the application menu stays.
+  ASSERT_EQ(plain.set_menu(mine).value(), second);
+  EXPECT_FALSE(plain.has_app_wide_menu());
+  EXPECT_EQ(app.handle.menu(), second);
+  ASSERT_EQ(plain.set_menu(first).value(), mine) << "Window::set_menu answers the window's previous menu";
+
+  // Taking a window's own menu away falls back to the application menu; taking the
+  // application menu away leaves no bar until the application menu changes.
+  ASSERT_EQ(own.remove_menu().value(), mine);
+  EXPECT_EQ(own.menu(), second);
+  EXPECT_TRUE(own.has_app_wide_menu());
+  ASSERT_EQ(own.remove_menu().value(), second);
+  EXPECT_EQ(own.menu(), nullptr);
+  EXPECT_EQ(own.remove_menu().value(), nullptr);
+  ASSERT_EQ(app.handle.set_menu(first).value(), second);
+  EXPECT_EQ(own.menu(), first);
+  EXPECT_EQ(plain.menu(), first) << "plain's own menu";
+  EXPECT_FALSE(plain.has_app_wide_menu());
+
+  // Without an application menu, windows that showed it have none.
+  ASSERT_EQ(app.handle.set_menu(nullptr).value(), first);
+  EXPECT_EQ(own.menu(), nullptr);
+  EXPECT_EQ(later->menu(), nullptr);
+  EXPECT_EQ(plain.menu(), first);
+  EXPECT_EQ(later_with_own->menu(), later_own);
 }
 
 }  // namespace
