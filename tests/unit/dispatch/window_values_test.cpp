@@ -278,7 +278,7 @@ TEST(WindowValues, CreateOptionsAreJudgedAsWritten) {
       auto request = create_request(transport, c.args);
       ASSERT_TRUE(request) << c.args;
       auto config = ipc::CommandArgs("create", request->body, "window").get<WindowConfig>("options");
-      const auto where = testing::Message() << "transport " << static_cast<int>(transport) << ": " << c.args;
+      const auto where = ::testing::Message() << "transport " << static_cast<int>(transport) << ": " << c.args;
       if (c.error.empty()) {
         if (!config) {
           ADD_FAILURE() << where << ": " << config.error().message();
