@@ -49,6 +49,28 @@ void remove_scenario_home() {
 
 void pass() { verdict("PASS", 0); }
 void fail(std::string_view reason) { verdict(fmt::format("FAIL: {}", reason), 1); }
+
+StderrCapture::StderrCapture() {
+  const char* dir = std::getenv("KESTU_E2E_CAPTURE_DIR");
+  std::string path = fmt::format("{}/stderr-XXXXXX", dir && *dir ? dir : "/tmp");
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) fail("no temporary file for standard error");
+  path_ = std::move(path);
+  std::fflush(stderr);
+  saved_ = ::dup(STDERR_FILENO);
+  (void)::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+}
+
+std::string StderrCapture::finish() {
+  std::fflush(stderr);
+  std::ifstream in(path_, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  (void)::unlink(path_.c_str());
+  (void)::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+  return text;
+}
 void check(bool condition, std::string_view what) {
   if (!condition) fail(what);
 }

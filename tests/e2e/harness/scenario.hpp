@@ -92,6 +92,20 @@ std::string describe(const RunEvent& event);
 // A plugin that adds every run event it sees to the log, and may act on it.
 std::unique_ptr<Plugin> recorder_plugin(EventLog& log, std::function<void(const AppHandle&, const RunEvent&)> also = {});
 
+// Sends this process's standard error (and so the web processes', which inherit it) to a file
+// until `finish` hands back what was written and puts standard error back. The file lies in
+// the directory run_scenario.sh names, which shows it when the scenario fails: a sanitizer that
+// stops the program before `finish` would otherwise leave its report unseen.
+class StderrCapture {
+ public:
+  StderrCapture();
+  std::string finish();
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
 // Runs the application; once it is Ready, `scenario` runs on a thread of its own. When it
 // returns, the harness closes every window still open, and the scenario passes when the program
 // then exits normally. A program that exits before the scenario has returned fails, whatever

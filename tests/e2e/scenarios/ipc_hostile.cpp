@@ -5,15 +5,13 @@
 // malformed and oversized headers and bodies, each refused with its exact text. The program
 // answers a plain call after all of it, and in all of the run's output at trace level (the
 // web process's too) the invoke key never appears.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <chrono>
 #include <thread>
@@ -31,8 +29,7 @@ using Json = nlohmann::json;
 namespace {
 
 std::string invoke_key;
-std::string output_path;
-int saved_stderr = -1;
+std::optional<e2e::StderrCapture> captured;
 
 void expect(const Json& got, const Json& expected, std::string_view what) {
   e2e::check(got == expected, fmt::format("{}: got {}, expected {}", what, got.dump().substr(0, 300), expected.dump()));
@@ -178,13 +175,7 @@ void scenario(const AppHandle& app) {
   expect(e2e::call(*page, "window.__KESTU_INTERNALS__.invoke('seq', { i: 42 })"), {{"ok", 42}},
          "a plain call after all of it");
 
-  std::fflush(stderr);
-  std::ifstream in(output_path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string out = text.str();
-  (void)::unlink(output_path.c_str());
-  (void)::dup2(saved_stderr, STDERR_FILENO);
+  const std::string out = captured->finish();
   std::fprintf(stderr, "%zu bytes of trace-level output checked\n", out.size());
   e2e::check(out.find("__KESTU_INVOKE_KEY__") != std::string::npos, "the wrong key was not reported");
   e2e::check(out.find(invoke_key) == std::string::npos, "the invoke key appears in the output");
@@ -223,13 +214,7 @@ int main() {
   // Everything at trace level, and all standard error (the web process inherits it) into a
   // file read at the end.
   ::setenv("KESTU_LOG", "trace", 1);
-  char path[] = "/tmp/kestu-e2e-hostile-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) e2e::fail("no temporary file for standard error");
-  output_path = path;
-  saved_stderr = ::dup(STDERR_FILENO);
-  (void)::dup2(fd, STDERR_FILENO);
-  ::close(fd);
+  captured.emplace();
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
   auto builder = e2e::test_builder();

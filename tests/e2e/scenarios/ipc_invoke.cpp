@@ -2,15 +2,13 @@
 // one, a command name that needs encoding, a plugin that does not exist, a large answer on
 // both transports, 10,000 calls at once, a wrong invoke key that is never answered nor shown,
 // and a page whose scheme fetches fail falling back to postMessage once.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -30,8 +28,7 @@ constexpr const char* kGreeting = "Hello, Ada! You've been greeted from C++!";
 constexpr const char* kSpacedCommand = "spaced name/\xc3\xbc?#%|x";
 
 std::string invoke_key;
-std::string stderr_path;
-int saved_stderr = -1;
+std::optional<e2e::StderrCapture> captured;
 
 using e2e::call;
 
@@ -111,13 +108,6 @@ void remote_page(const Webview& main) {
                 {{"err", "missing channel id header"}}, "the channel fetch from a remote page");
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void scenario(const AppHandle& app) {
   auto main = app.get_webview("main");
   auto blocked = app.get_webview("blocked");
@@ -127,10 +117,7 @@ void scenario(const AppHandle& app) {
   remote_page(*main);
 
   // The mismatch was reported, and nothing written anywhere shows the key.
-  std::fflush(stderr);
-  const std::string err = read_file(stderr_path);
-  (void)::unlink(stderr_path.c_str());
-  (void)::dup2(saved_stderr, STDERR_FILENO);
+  const std::string err = captured->finish();
   std::fputs(err.c_str(), stderr);
   e2e::check(err.find("__KESTU_INVOKE_KEY__") != std::string::npos, "no line named the invoke key");
   e2e::check(err.find(invoke_key) == std::string::npos, "the invoke key was written to standard error");
@@ -167,14 +154,7 @@ InvokeHandler handler() {
 int main() {
   e2e::start_watchdog();
   // Standard error goes to a file until the end, where it is checked for the key and shown.
-  char path[] = "/tmp/kestu-e2e-ipc-stderr-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) e2e::fail("no temporary file for standard error");
-  stderr_path = path;
-  saved_stderr = ::dup(STDERR_FILENO);
-  (void)::dup2(fd, STDERR_FILENO);
-  ::close(fd);
-  std::printf("standard error until the end: %s\n", path);
+  captured.emplace();
 
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
