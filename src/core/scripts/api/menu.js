@@ -159,15 +159,30 @@
     }
   }
 
-  // Text, enabled state and keys, shared by items and submenus.
-  async function textOf(self) {
-    return invoke('plugin:menu|text', { rid: self.rid, kind: self.kind })
-  }
-  async function setTextOf(self, text) {
-    return invoke('plugin:menu|set_text', { rid: self.rid, kind: self.kind, text })
-  }
+  // Text, which every item and submenu has, and the enabled state, which all but predefined
+  // items have.
+  const WithText = (Base) =>
+    class extends Base {
+      async text() {
+        return invoke('plugin:menu|text', { rid: this.rid, kind: this.kind })
+      }
 
-  class Submenu extends MenuBase {
+      async setText(text) {
+        return invoke('plugin:menu|set_text', { rid: this.rid, kind: this.kind, text })
+      }
+    }
+  const WithEnabled = (Base) =>
+    class extends Base {
+      async isEnabled() {
+        return invoke('plugin:menu|is_enabled', { rid: this.rid, kind: this.kind })
+      }
+
+      async setEnabled(enabled) {
+        return invoke('plugin:menu|set_enabled', { rid: this.rid, kind: this.kind, enabled })
+      }
+    }
+
+  class Submenu extends WithEnabled(WithText(MenuBase)) {
     constructor(rid, id) {
       super(rid, id, 'Submenu')
     }
@@ -175,22 +190,6 @@
     static async new(opts) {
       const [rid, id] = await newMenu('Submenu', opts)
       return new Submenu(rid, id)
-    }
-
-    async text() {
-      return textOf(this)
-    }
-
-    async setText(text) {
-      return setTextOf(this, text)
-    }
-
-    async isEnabled() {
-      return invoke('plugin:menu|is_enabled', { rid: this.rid, kind: this.kind })
-    }
-
-    async setEnabled(enabled) {
-      return invoke('plugin:menu|set_enabled', { rid: this.rid, kind: this.kind, enabled })
     }
 
     async setIcon(icon) {
@@ -206,7 +205,7 @@
     }
   }
 
-  class MenuItem extends MenuItemBase {
+  class MenuItem extends WithEnabled(WithText(MenuItemBase)) {
     constructor(rid, id, kind = 'MenuItem') {
       super(rid, id, kind)
     }
@@ -214,22 +213,6 @@
     static async new(opts) {
       const [rid, id] = await newMenu('MenuItem', opts)
       return new MenuItem(rid, id)
-    }
-
-    async text() {
-      return textOf(this)
-    }
-
-    async setText(text) {
-      return setTextOf(this, text)
-    }
-
-    async isEnabled() {
-      return invoke('plugin:menu|is_enabled', { rid: this.rid, kind: this.kind })
-    }
-
-    async setEnabled(enabled) {
-      return invoke('plugin:menu|set_enabled', { rid: this.rid, kind: this.kind, enabled })
     }
 
     async setAccelerator(accelerator) {
@@ -271,7 +254,7 @@
     }
   }
 
-  class PredefinedMenuItem extends MenuItemBase {
+  class PredefinedMenuItem extends WithText(MenuItemBase) {
     constructor(rid, id) {
       super(rid, id, 'Predefined')
     }
@@ -279,14 +262,6 @@
     static async new(opts) {
       const [rid, id] = await newMenu('Predefined', opts)
       return new PredefinedMenuItem(rid, id)
-    }
-
-    async text() {
-      return textOf(this)
-    }
-
-    async setText(text) {
-      return setTextOf(this, text)
     }
   }
 
