@@ -22,14 +22,7 @@ trap cleanup EXIT
 
 # A CA and a certificate for 127.0.0.1 signed by it.
 cd "$work" || fail "no work directory"
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Kestu e2e CA" -keyout ca.key -out ca.pem \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" 2>/dev/null ||
-  fail "could not make the CA"
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout key.pem -out req.pem 2>/dev/null ||
-  fail "could not make the certificate request"
-printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >ext.cnf
-openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile ext.cnf -out cert.pem \
-  2>/dev/null || fail "could not sign the certificate"
+"$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 
 python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
   --cert cert.pem --key key.pem --log requests.log --report report.json --notes notes.log >server.log 2>&1 &
