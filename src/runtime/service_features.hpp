@@ -54,6 +54,7 @@ void init_notification_permissions(ServiceFeatures& features, WebKitWebContext* 
 void connect_title_badge(WebKitWebView* view, WebviewState& state);
 void connect_zoom_keys(WebKitWebView* view, WebviewState& state);
 void connect_permission_requests(WebKitWebView* view, WebviewState& state);
+void connect_service_drops(ServiceFeatures& features, WebKitWebView* view, WebviewState& state);
 void connect_downloads(DesktopRuntime& runtime, WebKitWebContext* context);
 void enable_spell_checking(WebKitWebContext* context);
 
