@@ -12,6 +12,7 @@
 #include "runtime/log.hpp"
 #include "runtime/service_features.hpp"
 #include "util/task/boundary.hpp"
+#include "util/task/runtime.hpp"
 
 namespace kestu::runtime {
 
@@ -19,15 +20,6 @@ namespace {
 
 constexpr const char* kDropWorld = "kestu-service-drop";
 constexpr const char* kDropHandler = "drop";
-
-struct DropRead {
-  std::vector<std::filesystem::path> paths;
-  service::DropContents contents;
-  // Main-thread objects, released by the answer on the main thread: the task itself may be
-  // finalized on its worker.
-  GObjectPtr<JSCContext> context;
-  WebKitScriptMessageReply* reply = nullptr;
-};
 
 std::string media_type_of(const std::string& name) {
   gboolean uncertain = FALSE;
@@ -39,49 +31,51 @@ std::string media_type_of(const std::string& name) {
   return out;
 }
 
-// On a GLib worker: the files may be large or on a slow disk.
-void read_drop(GTask* task, gpointer, gpointer task_data, GCancellable*) noexcept {
-  auto* read = static_cast<DropRead*>(task_data);
-  (void)util::guarded("reading dropped files", [&] {
-    read->contents = service::read_dropped_files(read->paths);
-    for (auto& file : read->contents.files) file.type = media_type_of(file.name);
-  });
-  g_task_return_boolean(task, TRUE);
-}
-
-void answer_drop(GObject*, GAsyncResult* result, gpointer) noexcept {
-  auto* read = static_cast<DropRead*>(g_task_get_task_data(G_TASK(result)));
-  for (const auto& why : read->contents.skipped) log_error(fmt::format("a dropped file stays out: {}", why.message()));
-  std::string json = util::guarded_or<std::string>("answering a drop", "[]", [&] {
-    return service::dropped_files_json(read->contents);
-  });
-  JSCValue* value = jsc_value_new_string(read->context.get(), json.c_str());
-  webkit_script_message_reply_return_value(read->reply, value);
+// On the main thread.
+void answer_drop(ServiceFeatures& features, std::uint64_t id, const service::DropContents& contents) {
+  auto it = features.drop_questions.find(id);
+  if (it == features.drop_questions.end()) return;
+  for (const auto& why : contents.skipped) log_error(fmt::format("a dropped file stays out: {}", why.message()));
+  const std::string json =
+      util::guarded_or<std::string>("answering a drop", "[]", [&] { return service::dropped_files_json(contents); });
+  JSCValue* value = jsc_value_new_string(it->second.context.get(), json.c_str());
+  webkit_script_message_reply_return_value(it->second.reply, value);
   g_object_unref(value);
-  webkit_script_message_reply_unref(std::exchange(read->reply, nullptr));
-  read->context.reset();
+  features.drop_questions.erase(it);
 }
 
 gboolean on_drop_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
+  DesktopRuntime* runtime = state->runtime;
+  ServiceFeatures* features = runtime->service();
   // One drop is handed over once, and only to the service's page.
-  std::vector<std::string> paths = std::exchange(state->dropped_paths, {});
-  if (!is_service_uri(*state->runtime->service(), webkit_web_view_get_uri(state->view))) paths.clear();
+  std::vector<std::string> dropped = std::exchange(state->dropped_paths, {});
+  if (!is_service_uri(*features, webkit_web_view_get_uri(state->view))) dropped.clear();
 
-  auto* read = new DropRead;
-  read->paths.assign(paths.begin(), paths.end());
-  read->context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(message));
-  read->reply = webkit_script_message_reply_ref(reply);
-  // No source object: the task could drop the last reference to it on the worker.
-  GTask* task = g_task_new(nullptr, nullptr, answer_drop, nullptr);
-  g_task_set_task_data(task, read, [](gpointer p) { delete static_cast<DropRead*>(p); });
-  g_task_run_in_thread(task, read_drop);
-  g_object_unref(task);
+  const std::uint64_t id = features->next_drop_question++;
+  features->drop_questions.try_emplace(id, reply, jsc_value_get_context(message));
+  std::vector<std::filesystem::path> paths(dropped.begin(), dropped.end());
+  // The files may be large or on a slow disk: read on a worker, answered on the main thread.
+  const bool spawned = util::task_runtime().spawn([runtime, features, id, paths = std::move(paths)] {
+    service::DropContents contents;
+    (void)util::guarded("reading dropped files", [&] {
+      contents = service::read_dropped_files(paths);
+      for (auto& file : contents.files) file.type = media_type_of(file.name);
+    });
+    // Without a loop to answer on, the question goes with the service's state.
+    (void)runtime->post(msg::Task{[features, id, contents = std::move(contents)] { answer_drop(*features, id, contents); }});
+  });
+  if (!spawned) answer_drop(*features, id, {});
   return TRUE;
 }
 
 }  // namespace
+
+ServiceFeatures::DropQuestion::DropQuestion(WebKitScriptMessageReply* r, JSCContext* c)
+    : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::ref(c)) {}
+
+ServiceFeatures::DropQuestion::~DropQuestion() { webkit_script_message_reply_unref(reply); }
 
 void connect_service_drops(ServiceFeatures& features, WebKitWebView* view, WebviewState& state) {
   auto source = scripts::render_service_drop_script(features.config->origin, kDropHandler);

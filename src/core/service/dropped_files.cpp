@@ -17,12 +17,12 @@ std::unexpected<Error> io_error(const std::filesystem::path& path, std::string_v
   return fail(ErrorKind::Io, fmt::format("dropped file {}: {}", path.string(), why));
 }
 
-class Fd {
+class ReadOnlyFd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
+  explicit ReadOnlyFd(int fd) : fd_(fd) {}
+  ReadOnlyFd(const ReadOnlyFd&) = delete;
+  ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
+  ~ReadOnlyFd() {
     if (fd_ >= 0) ::close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
@@ -31,7 +31,7 @@ class Fd {
   int fd_;
 };
 
-std::string base64(std::string_view bytes) {
+std::string to_base64(std::string_view bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
@@ -57,7 +57,7 @@ std::string base64(std::string_view bytes) {
 Result<std::string> read_file_within(const std::filesystem::path& path, std::uintmax_t limit) {
   // Opened without waiting, so that a pipe's writer is never waited for; fstat then tells a
   // regular file from the rest on the very file that was opened.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  ReadOnlyFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return io_error(path, std::strerror(errno));
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return io_error(path, std::strerror(errno));
@@ -99,7 +99,7 @@ DropContents read_dropped_files(const std::vector<std::filesystem::path>& paths,
 std::string dropped_files_json(const DropContents& contents) {
   auto files = nlohmann::json::array();
   for (const auto& f : contents.files)
-    files.push_back({{"name", f.name}, {"type", f.type}, {"data", base64(f.bytes)}});
+    files.push_back({{"name", f.name}, {"type", f.type}, {"data", to_base64(f.bytes)}});
   return files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
