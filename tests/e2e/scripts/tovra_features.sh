@@ -202,6 +202,12 @@ x drop Tovra "$fx" "$fy" "file://$work/dropped.txt" || fail "the drop on the fil
 report file-field; f=$r
 [ "$(json "$f" "['url'],json.loads(sys.argv[1])['name'],json.loads(sys.argv[1])['text'] == 'dropped bytes\\n'")" = "https://127.0.0.1:$port/chat.html dropped.txt True" ] ||
   fail "the file field got: $f"
+# The next drop on the drop zone brings its own file, not one of an earlier drop.
+rm -f report.json.drop
+x drop Tovra "$dx" "$dy" "file://$work/dropped.txt" || fail "the second drop on the drop zone did not finish"
+report drop; d=$r
+[ "$(json "$d" "['drops'],[(f['name'], f['hex']) for f in json.loads(sys.argv[1])['files']]")" = "2 [('dropped.txt', '$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read().hex())' dropped.txt)')]" ] ||
+  fail "the second drop on the drop zone got: $d"
 x drop Tovra 1000 700 "file://$work/dropped.txt" || fail "the second drop did not finish"
 rm -f report.json.resize
 x key Tovra ctrl+equal || fail "could not press Ctrl+plus again"
