@@ -35,7 +35,7 @@ std::string media_type_of(const std::string& name) {
 void answer_drop(ServiceFeatures& features, std::uint64_t id, const service::DropContents& contents) {
   auto it = features.drop_questions.find(id);
   if (it == features.drop_questions.end()) return;
-  for (const auto& why : contents.skipped) log_error(fmt::format("a dropped file stays out: {}", why.message()));
+  for (const auto& why : contents.skipped) util::log_warn(fmt::format("a file stays out of the drop: {}", why.message()));
   const std::string json =
       util::guarded_or<std::string>("answering a drop", "[]", [&] { return service::dropped_files_json(contents); });
   JSCValue* value = jsc_value_new_string(it->second.context.get(), json.c_str());

@@ -14,7 +14,7 @@ namespace kestu::service {
 namespace {
 
 std::unexpected<Error> io_error(const std::filesystem::path& path, std::string_view why) {
-  return fail(ErrorKind::Io, fmt::format("dropped file {}: {}", path.string(), why));
+  return fail(ErrorKind::Io, fmt::format("cannot read {}: {}", path.string(), why));
 }
 
 class ReadOnlyFd {

@@ -195,7 +195,7 @@ checks = {
 bad = [k for k, ok in checks.items() if not ok]
 if bad: sys.exit(f"wrong: {bad}, zoom {zoom}")
 PY
-grep -q "a dropped file stays out: .*huge.iso: larger than" client.log || fail "the too large file was not reported: $(tail -5 client.log)"
+grep -q "a file stays out of the drop: cannot read .*/huge.iso: larger than" client.log || fail "the too large file was not reported: $(tail -5 client.log)"
 # Dropped on the page's file field, the file reaches the page with its name and bytes.
 read -r fx fy < <(json "$layout" "['file'][0],json.loads(sys.argv[1])['file'][1]" | tr -d ',')
 x drop Tovra "$fx" "$fy" "file://$work/dropped.txt" || fail "the drop on the file field did not finish"
