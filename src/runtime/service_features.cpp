@@ -48,6 +48,7 @@ void connect_service_webview(ServiceFeatures& features, WebKitWebView* view, Web
   connect_title_badge(view, state);
   connect_zoom_keys(view, state);
   connect_permission_requests(view, state);
+  connect_service_drops(features, view, state);
 }
 
 void connect_service_context(ServiceFeatures& features, DesktopRuntime& runtime, WebKitWebContext* context) {

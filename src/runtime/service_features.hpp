@@ -39,6 +39,19 @@ struct ServiceFeatures {
   guint action_subscription = 0, closed_subscription = 0;
   // Whether the last title of the service page asked for the launcher's badge or urgency.
   bool badge_shown = false;
+
+  // The service page's questions for the files of a drop, while a worker reads them; the
+  // worker knows only the id, so that the WebKit objects stay on the main thread.
+  struct DropQuestion {
+    DropQuestion(WebKitScriptMessageReply* reply, JSCContext* context);
+    DropQuestion(const DropQuestion&) = delete;
+    DropQuestion& operator=(const DropQuestion&) = delete;
+    ~DropQuestion();
+    WebKitScriptMessageReply* reply;  // owned
+    GObjectPtr<JSCContext> context;   // where the answer is made
+  };
+  std::map<std::uint64_t, DropQuestion> drop_questions;
+  std::uint64_t next_drop_question = 0;
 };
 
 // Whether `uri` belongs to the service's origin.
@@ -54,6 +67,7 @@ void init_notification_permissions(ServiceFeatures& features, WebKitWebContext* 
 void connect_title_badge(WebKitWebView* view, WebviewState& state);
 void connect_zoom_keys(WebKitWebView* view, WebviewState& state);
 void connect_permission_requests(WebKitWebView* view, WebviewState& state);
+void connect_service_drops(ServiceFeatures& features, WebKitWebView* view, WebviewState& state);
 void connect_downloads(DesktopRuntime& runtime, WebKitWebContext* context);
 void enable_spell_checking(WebKitWebContext* context);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop grants the application's own remote service beyond the page's commands:
-// desktop notifications, the unread badge, zoom, downloads, media devices and spell checking.
+// desktop notifications, the unread badge, zoom, downloads, media devices, spell checking and
+// dropped files.
 // Everything here is decided natively and only for the service's origin. No GTK types here.
 #include <filesystem>
 #include <functional>

@@ -27,6 +27,7 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext*, int x, int y, guint,
     state->drop_pending = false;
     state->refuse_file_navigation = false;
     state->drag_paths.clear();
+    state->dropped_paths.clear();
     // Reported with the enter event once the dragged paths have arrived: WebKit asks for them.
     state->drag_enter_position = drag_position(widget, x, y);
   } else if (state->drag_reported) {
@@ -52,6 +53,7 @@ std::vector<std::string> dragged_paths(GtkSelectionData* selection) {
 void post_drop(WebviewState* state) {
   state->drop_pending = false;
   state->drag_entered = false;
+  state->dropped_paths = state->drag_paths;
   post_drag(state, {DragDropEvent::Kind::Drop, state->drag_paths, state->drop_position});
 }
 

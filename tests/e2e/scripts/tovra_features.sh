@@ -160,27 +160,54 @@ x menu gone || fail "the context menu stayed after its item was chosen"
 report asked-gesture
 [ "$(json "$r" "['asked']")" = granted ] || fail "requestPermission on a click: $r"
 
-# Dropped files reach the page's drop listener; a drop the page does not take opens nothing.
+# Dropped files reach the page's drop listener with their names and bytes, in the drop's order,
+# on the chat page; a drop the page does not take opens nothing.
 echo "dropped bytes" >dropped.txt
+python3 -c 'import sys; open(sys.argv[1], "wb").write(bytes(range(256)) + b"\r\n\x00\xff")' "résumé 日本.bin"
+echo "second file" >"a second.txt"
+truncate -s 65M huge.iso
+uri() { python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).absolute().as_uri())' "$1"; }
 read -r dx dy < <(json "$layout" "['drop'][0],json.loads(sys.argv[1])['drop'][1]" | tr -d ',')
-x drop Tovra "$dx" "$dy" "file://$work/dropped.txt" || fail "the drop did not finish"
+x drop Tovra "$dx" "$dy" "$(uri "résumé 日本.bin")" "$(uri huge.iso)" "$(uri "a second.txt")" ||
+  fail "the drop did not finish"
 report drop; d=$r
-# The drop reaches the page's listener as a drop of files, on the chat page, without the file's
-# path. WebKitGTK 2.50 gives web content no file list on a drop event (DataTransfer's
-# allowsFileAccess is false outside Apple's ports, https://webkit.org/b/271957); should a
-# later WebKit hand it over, the name and bytes must be the dropped file's.
-[ "$(json "$d" "['url'],'text/uri-list' in json.loads(sys.argv[1])['types']")" = "https://127.0.0.1:$port/chat.html True" ] ||
-  fail "the page's drop listener got: $d"
-[ "$(json "$d" "['uris']")" = "" ] || fail "the page learnt the dropped file's path: $d"
-[ "$(json "$d" "['name']")" = None ] || [ "$(json "$d" "['name'] == 'dropped.txt' and json.loads(sys.argv[1])['text'] == 'dropped bytes\\n'")" = True ] ||
-  fail "the page's drop listener got another file: $d"
-echo "dropped file as the page's drop listener saw it: $d"
+echo "the drop as the page's drop listener saw it: $d"
+# One drop event, on the chat page, at the drop zone; the file larger than a drop may hand over
+# stays out; the page never learns a path, nor sees the handler that answers with the files.
+python3 - "$d" "$work" "$port" "$dx" "$dy" "$w0" "$w1" <<'PY' || fail "the page's drop listener got: $d"
+import json, sys
+d, work, port = json.loads(sys.argv[1]), sys.argv[2], sys.argv[3]
+# The layout's points are CSS pixels before the zoom step above.
+dx, dy, zoom = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]) / int(sys.argv[7])
+want = [(n, open(f"{work}/{n}", "rb").read().hex()) for n in ("r\u00e9sum\u00e9 \u65e5\u672c.bin", "a second.txt")]
+got = [(f["name"], f["hex"]) for f in d["files"]]
+checks = {
+    "files": got == want,
+    "text type": d["files"][1]["type"] == "text/plain" if len(d["files"]) == 2 else False,
+    "one drop": d["drops"] == 1,
+    "url": d["url"] == f"https://127.0.0.1:{port}/chat.html",
+    "target": d["target"] == "drop",
+    # The hand moves a few pixels to the right before letting go.
+    "point": -2 <= d["x"] * zoom - dx <= 8 and abs(d["y"] * zoom - dy) <= 2,
+    "no path": d["uris"] == "" and work not in json.dumps(d),
+    "no handler": d["handler"] is False,
+}
+bad = [k for k, ok in checks.items() if not ok]
+if bad: sys.exit(f"wrong: {bad}, zoom {zoom}")
+PY
+grep -q "a file stays out of the drop: cannot read .*/huge.iso: larger than" client.log || fail "the too large file was not reported: $(tail -5 client.log)"
 # Dropped on the page's file field, the file reaches the page with its name and bytes.
 read -r fx fy < <(json "$layout" "['file'][0],json.loads(sys.argv[1])['file'][1]" | tr -d ',')
 x drop Tovra "$fx" "$fy" "file://$work/dropped.txt" || fail "the drop on the file field did not finish"
 report file-field; f=$r
 [ "$(json "$f" "['url'],json.loads(sys.argv[1])['name'],json.loads(sys.argv[1])['text'] == 'dropped bytes\\n'")" = "https://127.0.0.1:$port/chat.html dropped.txt True" ] ||
   fail "the file field got: $f"
+# The next drop on the drop zone brings its own file, not one of an earlier drop.
+rm -f report.json.drop
+x drop Tovra "$dx" "$dy" "file://$work/dropped.txt" || fail "the second drop on the drop zone did not finish"
+report drop; d=$r
+[ "$(json "$d" "['drops'],[(f['name'], f['hex']) for f in json.loads(sys.argv[1])['files']]")" = "2 [('dropped.txt', '$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read().hex())' dropped.txt)')]" ] ||
+  fail "the second drop on the drop zone got: $d"
 x drop Tovra 1000 700 "file://$work/dropped.txt" || fail "the second drop did not finish"
 rm -f report.json.resize
 x key Tovra ctrl+equal || fail "could not press Ctrl+plus again"
@@ -209,6 +236,11 @@ report media-again; m=$r
 report other-media; o=$r
 [ "$(json "$o" "['result']")" = NotAllowedError ] || fail "another origin's microphone: $o"
 [ "$(x count "Permission request")" = 0 ] || fail "a question was shown although the answer was known"
+# A page of another origin in the window gets WebKit's own drop and nothing more.
+x drop Tovra 300 300 "$(uri "a second.txt")" || fail "the drop on the page of another origin did not finish"
+report other-drop; o=$r
+[ "$(json "$o" "['url'],[(s['trusted'], s['files']) for s in json.loads(sys.argv[1])['seen']]")" = "https://localhost:$port/media.html [(True, 0)]" ] ||
+  fail "the page of another origin saw: $o"
 stop_client
 
 "$TOVRA_RELEASE_LOOPBACK" --reset-permissions >reset.log 2>&1 || fail "--reset-permissions failed: $(cat reset.log)"

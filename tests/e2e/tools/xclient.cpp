@@ -18,8 +18,8 @@
 //   xclient place <title> x y w h    moves and resizes it the way a window manager's drag does
 //   xclient menu [gone]              waits until a popup menu (a mapped override-redirect window)
 //                                    shows, or with "gone" until none does
-//   xclient drop <title> <x> <y> <uri>       drags a file onto that point and drops it (XDND, as a file
-//                                    manager does), serving <uri> as its text/uri-list
+//   xclient drop <title> <x> <y> <uri>...    drags files onto that point and drops them (XDND, as a
+//                                    file manager does), serving the URIs as its text/uri-list
 //   xclient hints <title>            prints "min <w>x<h> max <w>x<h>" from WM_NORMAL_HINTS ("-" for none)
 //   xclient icon <title>             prints "<w>x<h>" of the first image of _NET_WM_ICON ("-" for none)
 //   xclient cursor                   prints the name of the cursor the pointer shows now
@@ -157,7 +157,7 @@ void send_xdnd(Display* d, Window target, const char* type, long l0, long l1, lo
 
 // The source side of XDND: enter, position until the target answers, drop, and serve the
 // selection until the target reports the drop finished.
-int drop(Display* d, Window target, int x, int y, const std::string& uri) {
+int drop(Display* d, Window target, int x, int y, const std::vector<std::string>& uris) {
   Atom aware = XInternAtom(d, "XdndAware", False), uri_list = XInternAtom(d, "text/uri-list", False);
   Atom selection = XInternAtom(d, "XdndSelection", False), copy = XInternAtom(d, "XdndActionCopy", False);
   Atom type;
@@ -176,7 +176,8 @@ int drop(Display* d, Window target, int x, int y, const std::string& uri) {
   root_point(d, target, x, y, rx, ry);
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rx, ry);
   send_xdnd(d, target, "XdndEnter", long(source), version << 24, long(uri_list), 0, 0);
-  const std::string payload = uri + "\r\n";
+  std::string payload;
+  for (const auto& uri : uris) payload += uri + "\r\n";
   // A hand moves a little over the target before letting go: the drop follows a few answered
   // positions, not the first.
   bool accepted = false, dropped = false;
@@ -462,7 +463,8 @@ int main(int argc, char** argv) {
     XSync(d, False);
     return 0;
   }
-  if (cmd == "drop" && argc > 5) return drop(d, w, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (cmd == "drop" && argc > 5)
+    return drop(d, w, std::atoi(argv[3]), std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
   if (cmd == "icon") {
     Atom type;
     int format;
