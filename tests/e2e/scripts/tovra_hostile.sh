@@ -144,7 +144,7 @@ echo "UI process RSS after the hostile calls: $(rss)"
 # The wrong keys were reported, the right one never: in the client's output at trace level,
 # which its web processes write to as well.
 grep -q "invalid __KESTU_INVOKE_KEY__" client.log || fail "the forged keys were not reported"
-grep -qF -- "$key" client.log && fail "the invoke key appears in the client's output: $(grep -nF -- "$key" client.log | head -3)"
+grep -qF -- "$key" client.log && fail "the invoke key appears in the client's output, on lines $(grep -nF -- "$key" client.log | cut -d: -f1 | head -3 | tr '\n' ' ')"
 echo "$(wc -c <client.log) bytes of the client's output checked"
 
 x close Tovra || fail "could not send the close request"
