@@ -52,6 +52,7 @@ mkdir site && cp "$KESTU_E2E_DIR"/tools/hostile/* site/
 python3 "$KESTU_E2E_DIR/tools/hostile_commands.py" "$KESTU_E2E_DIR/../../src/tovra" >site/commands.json ||
   fail "could not list the client's commands"
 cp site/commands.json calls.json
+echo "$(python3 -c "import json; print(len(json.load(open('calls.json'))))") calls per page and transport"
 
 serve() {
   python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir site --port "$port" --cert cert.pem --key key.pem \
