@@ -19,15 +19,20 @@ bool constant_time_equals(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-std::string invoke_key_mismatch_line(std::string_view received) {
-  return fmt::format("ipc: dropped a call with an invalid __KESTU_INVOKE_KEY__, received {}", debug_quote(received));
+std::string invoke_key_mismatch_line(std::string_view received, std::string_view expected) {
+  std::string line =
+      fmt::format("ipc: dropped a call with an invalid __KESTU_INVOKE_KEY__, received {}", debug_quote(received));
+  // Judged on the line as written, so that no quoting of the received text can spell the key.
+  if (expected.empty() || line.find(expected) == std::string::npos) return line;
+  return fmt::format("ipc: dropped a call with an invalid __KESTU_INVOKE_KEY__, received {} bytes holding the process key",
+                     received.size());
 }
 
 void log_to_stderr(std::string_view line) { fmt::print(stderr, "{}\n", line); }
 
 bool check_invoke_key(std::string_view received, std::string_view expected, const LogLine& log) {
   if (constant_time_equals(received, expected)) return true;
-  if (log) log(invoke_key_mismatch_line(received));
+  if (log) log(invoke_key_mismatch_line(received, expected));
   return false;
 }
 

@@ -10,8 +10,10 @@ namespace kestu::ipc {
 [[nodiscard]] bool constant_time_equals(std::string_view a, std::string_view b);
 
 // The one line written on a mismatch: it names __KESTU_INVOKE_KEY__ and shows only the key
-// that was received, quoted so that it stays one line whatever it holds.
-[[nodiscard]] std::string invoke_key_mismatch_line(std::string_view received);
+// that was received, quoted so that it stays one line whatever it holds. A received text
+// that holds the process key (the key with something after it, say) is not shown: the line
+// gives its length instead, since the process key is never written.
+[[nodiscard]] std::string invoke_key_mismatch_line(std::string_view received, std::string_view expected);
 
 using LogLine = std::function<void(std::string_view)>;
 // Writes the line and a newline to standard error.

@@ -61,16 +61,20 @@ TEST(OriginKind, SchemeTableIsAskedOnlyWhenNeeded) {
 
 TEST(InvokeKey, MatchIsExactAndMismatchLogsOnlyTheReceivedKey) {
   const std::string expected = "Yq/8rJ2w+4<Tz0kV=7!a";
+  const std::string quoted_prefix = "\"" + expected.substr(0, 19) + "\"";
   const struct {
     std::string received;
     bool ok;
+    std::string shown;  // what the line says was received
   } cases[] = {
-      {expected, true},
-      {"", false},
-      {expected.substr(0, 19), false},
-      {expected + "x", false},
-      {"yq/8rJ2w+4<Tz0kV=7!a", false},
-      {"Yq/8rJ2w+4<Tz0kV=7!b", false},
+      {expected, true, ""},
+      {"", false, "\"\""},
+      {expected.substr(0, 19), false, quoted_prefix},
+      {"yq/8rJ2w+4<Tz0kV=7!a", false, "\"yq/8rJ2w+4<Tz0kV=7!a\""},
+      {"Yq/8rJ2w+4<Tz0kV=7!b", false, "\"Yq/8rJ2w+4<Tz0kV=7!b\""},
+      // A page holding the key can send it with more around it: the line must not repeat it.
+      {expected + "x", false, "21 bytes holding the process key"},
+      {"x" + expected + expected, false, "41 bytes holding the process key"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines;
@@ -82,16 +86,13 @@ TEST(InvokeKey, MatchIsExactAndMismatchLogsOnlyTheReceivedKey) {
     }
     ASSERT_EQ(lines.size(), 1u) << c.received;
     EXPECT_NE(lines[0].find("__KESTU_INVOKE_KEY__"), std::string::npos);
-    const std::string quoted = "\"" + c.received + "\"";
-    const std::size_t at = lines[0].find(quoted);
-    ASSERT_NE(at, std::string::npos) << lines[0];
-    // Whatever the received key holds, the rest of the line never shows the expected one.
-    EXPECT_EQ(std::string(lines[0]).erase(at, quoted.size()).find(expected), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("received " + c.shown)) << lines[0];
+    EXPECT_EQ(lines[0].find(expected), std::string::npos) << lines[0];
   }
 }
 
 TEST(InvokeKey, ReceivedKeyCannotBreakTheLine) {
-  const std::string line = invoke_key_mismatch_line("evil\nsecond line\r\x1b[2J");
+  const std::string line = invoke_key_mismatch_line("evil\nsecond line\r\x1b[2J", "Yq/8rJ2w+4<Tz0kV=7!a");
   EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
 }
 
