@@ -19,6 +19,13 @@ namespace {
 // descends from this one, a message here may be the pop-up's, and it is not taken for the
 // opener's (a pop-up of another origin would get the opener's access).
 bool messages_shared_with_popup(DesktopRuntime& runtime, WebviewId opener) {
+  // Most programs open no pop-up: then every message is its view's, found without building
+  // anything (this runs for every postMessage call).
+  bool any_related = false;
+  for (auto& [window_id, window] : runtime.windows())
+    for (auto& webview : window->webviews)
+      if (WebviewState* s = webview_state(webview->inner.get()); s && s->related_view) any_related = true;
+  if (!any_related) return false;
   std::map<WebviewId, std::optional<WebviewId>> related;
   for (auto& [window_id, window] : runtime.windows())
     for (auto& webview : window->webviews)
