@@ -1,7 +1,9 @@
 // The web process killed (SIGKILL, from outside) while its page has calls in flight over both
-// transports, held at a gate. The program stays up and reports the crash; the calls' responders
-// then run into a view without a page and are dropped; once the view is reloaded natively, in a
-// new web process, its calls over both transports are answered, and the program exits normally.
+// transports, held at a gate. The program stays up and reports the crash; the view is reloaded
+// natively, in a new web process; only then are the held calls answered, and none of those
+// answers reaches the reloaded page (the bridge warns of every callback it cannot find, and the
+// page counts those). The reloaded page's calls over both transports are answered, and the
+// program exits normally.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -28,6 +30,15 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr int kCalls = 200;
+
+// Counts, from the start of every document, the bridge's warnings of callbacks it cannot find.
+constexpr const char* kStrayCounter = R"(
+window.__stray = 0;
+{
+  const warn = console.warn;
+  console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) window.__stray++; warn(...a); };
+}
+)";
 
 std::string invoke_key;
 std::optional<e2e::StderrCapture> captured;
@@ -94,19 +105,19 @@ void scenario(const AppHandle& app) {
   for (pid_t pid : killed) e2e::check(::kill(pid, SIGKILL) == 0, fmt::format("killing web process {}", pid));
   e2e::wait_until([] { return crashes.load() == 1; }, "the crash reported");
 
-  {
-    std::lock_guard lock(gate_mutex);
-    gate_open = true;
-  }
-  gate_cv.notify_all();
-  e2e::wait_until([] { return answered.load() == kCalls + kCalls / 2; }, "every responder of the held calls has run");
-
   e2e::check(page->dispatcher().set(runtime::vm::Reload{}).has_value(), "reloading the page");
   e2e::wait_until([&] { return loads_finished.load() > loads; }, "the page loaded again");
   e2e::wait_for_js(*page, "window.__pageReady === true && window.__KESTU_INTERNALS__ !== undefined", "the reloaded page");
   const auto now = web_processes();
   e2e::check(!now.empty() && std::ranges::none_of(now, [&](pid_t p) { return std::ranges::count(killed, p) > 0; }),
              "the reloaded page runs in a new web process");
+
+  {
+    std::lock_guard lock(gate_mutex);
+    gate_open = true;
+  }
+  gate_cv.notify_all();
+  e2e::wait_until([] { return answered.load() == kCalls + kCalls / 2; }, "every responder of the held calls has run");
 
   (void)e2e::eval(*page, fmt::format(kPostCalls, Json(invoke_key).dump(), 100, "'seq'"));
   e2e::wait_for_js(*page, "window.__posted.length === 100 && [...window.__posted].sort((a, b) => a - b).every((v, i) => v === i)",
@@ -117,6 +128,9 @@ void scenario(const AppHandle& app) {
   e2e::check(e2e::call(*page, "window.__KESTU_INTERNALS__.invoke('slow', { i: 7 })") == Json{{"ok", 7}},
              "an asynchronous call from the reloaded page");
   e2e::check(crashes.load() == 1, "a second crash was reported");
+  // The posted calls above were answered after every held answer had been handed on.
+  const std::string strays = e2e::eval(*page, "window.__stray");
+  e2e::check(strays == "0", fmt::format("{} answers to calls of the killed page ran in the reloaded one", strays));
 
   const std::string out = captured->finish();
   for (const char* complaint : {"CRITICAL", "runtime error:", "AddressSanitizer", "answered twice"})
@@ -158,6 +172,9 @@ int main() {
   invoke_key = builder.invoke_key();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.invoke_handler(handler());
+  auto counter = PluginBuilder("stray-counter").js_init_script(kStrayCounter).try_build();
+  if (!counter) e2e::fail("the stray counter plugin");
+  builder.plugin(std::move(*counter));
   builder.on_page_load([](const Webview&, const PageLoadPayload& payload) {
     if (payload.event == PageLoadPayload::Event::Finished) ++loads_finished;
   });
