@@ -112,6 +112,11 @@ InvokeHandler handler() {
     }
     return count;
   }));
+  // How far a long run (bench/soak) has come.
+  extra.add(command("progress").arg<Json>("state").sync([](Json state) {
+    std::printf("PROGRESS %s\n", state.dump().c_str());
+    std::fflush(stdout);
+  }));
   extra.add(command("done").arg<Json>("results").async([](const InvokeMessage& m, Json results) {
     std::printf("RESULT %s\n", results.dump().c_str());
     std::fflush(stdout);

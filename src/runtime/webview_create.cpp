@@ -143,6 +143,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   state->window_id = id;
   state->webview_id = webview_id;
   state->label = pending->label;
+  state->page_counter = pending->page_counter;
   state->schemes = std::move(pending->uri_scheme_protocols);
   state->ipc_handler = std::move(pending->ipc_handler);
   state->navigation_handler = std::move(pending->navigation_handler);

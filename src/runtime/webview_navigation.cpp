@@ -90,6 +90,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
+  // From here on scripts for the document before are not run: it is gone.
+  if (event == WEBKIT_LOAD_COMMITTED && state->page_counter) state->page_counter->fetch_add(1, std::memory_order_acq_rel);
   if (!state->page_load_handler) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);

@@ -137,11 +137,14 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
     if (moved && reparent->moved) (void)util::guarded("web view moved", [&] { reparent->moved(); });
     return (void)reparent->reply.send(std::move(moved));
   }
-  if (wit == windows_.end()) return;
+  // An answer for a page whose window has closed ends here: said at trace level, since a
+  // closing window with calls in flight drops a great many and none of them is a fault.
+  const auto gone = [] { util::log(util::LogLevel::Trace, "dropped a request for a web view that is gone"); };
+  if (wit == windows_.end()) return gone();
   auto window = wit->second;
   auto& list = window->webviews;
   auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
-  if (found == list.end()) return;
+  if (found == list.end()) return gone();
   auto webview = *found;
   WebKitWebView* view = webview->inner.get();
   GtkWidget* widget = GTK_WIDGET(view);
@@ -153,7 +156,13 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
             std::lock_guard lock(webview->listeners->mutex);
             webview->listeners->map.insert_or_assign(r.id, std::move(r.listener));
           },
-          [&](vm::EvaluateScript& r) { evaluate(view, r.script, nullptr); },
+          [&](vm::EvaluateScript& r) {
+            const auto* state = webview_state(view);
+            if (r.page && state && state->page_counter && *r.page != state->page_counter->load()) {
+              return util::log(util::LogLevel::Trace, "dropped a script for a page that is gone");
+            }
+            evaluate(view, r.script, nullptr);
+          },
           [&](vm::EvaluateScriptWithCallback& r) { evaluate(view, r.script, std::move(r.callback)); },
           [&](vm::CookiesForUrl& r) {
             webkit_cookie_manager_get_cookies(cookie_manager(view), r.url.c_str(), nullptr,

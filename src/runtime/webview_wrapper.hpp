@@ -2,6 +2,8 @@
 // The runtime's entry for one web view, and what its WebKit signal handlers need to know.
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,8 @@ struct WebviewState {
   WindowId window_id = 0;
   WebviewId webview_id = 0;
   std::string label;
+  // Counts committed documents (see DesktopWebviewDispatcher::page).
+  std::shared_ptr<std::atomic<std::uint64_t>> page_counter;
   std::map<std::string, UriSchemeHandler> schemes;
   std::function<void(const IpcMessage&)> ipc_handler;
   std::function<bool(const NavigationRequest&)> navigation_handler;

@@ -57,7 +57,9 @@ Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<Channe
                       true);
     }
     const std::uint32_t data_id = queue->park(std::move(body), owner);
-    return evaluate(fetch_script(data_id, run_callback(callback, "response")), true);
+    auto sent = evaluate(fetch_script(data_id, run_callback(callback, "response")), true);
+    if (!sent) (void)queue->take(data_id, owner);
+    return sent;
   });
 }
 
@@ -82,8 +84,11 @@ Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQu
                       body.is_script_safe());
     }
     const std::uint32_t data_id = queue->park(std::move(body), owner);
-    return evaluate(
+    auto sent = evaluate(
         fetch_script(data_id, run_callback(id, fmt::format("{{ message: response, index: {} }}", index))), true);
+    // Nobody will fetch it.
+    if (!sent) (void)queue->take(data_id, owner);
+    return sent;
   };
   return Channel(id, std::move(on_message), std::move(on_drop));
 }
@@ -94,15 +99,18 @@ std::shared_ptr<ChannelDataIpcQueue> channel_data_queue(const AppManager& manage
   return queue;
 }
 
-EvaluateScriptFn evaluate_in(const Webview& webview) {
-  return [webview](std::string script, bool joinable) -> Result<> {
-    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script), joinable}));
+EvaluateScriptFn evaluate_in(const Webview& webview, std::optional<std::uint64_t> page) {
+  return [webview, page](std::string script, bool joinable) -> Result<> {
+    // Checked here too, not only on the main thread, so that the sender hears of it.
+    if (page && webview.dispatcher().page() != *page) return fail(Error::other(std::string(kPageGone)));
+    return from_runtime(webview.dispatcher().set(runtime::vm::EvaluateScript{std::move(script), joinable, page}));
   };
 }
 
-Channel Channel::from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback) {
+Channel Channel::from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback,
+                                  std::optional<std::uint64_t> page) {
   return callback_channel(callback, channel_data_queue(manager), webview.dispatcher().webview_id(),
-                          evaluate_in(webview));
+                          evaluate_in(webview, page));
 }
 
 Channel Channel::channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id) {
@@ -112,8 +120,8 @@ Channel Channel::channel_on(const AppManager& manager, const Webview& webview, i
       return interceptor->intercept(webview, id.id, index, body);
     };
   }
-  return page_channel(id.id, channel_data_queue(manager), webview.dispatcher().webview_id(), evaluate_in(webview),
-                      std::move(intercept));
+  return page_channel(id.id, channel_data_queue(manager), webview.dispatcher().webview_id(),
+                      evaluate_in(webview, webview.dispatcher().page()), std::move(intercept));
 }
 
 Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, const ipc::CommandArgs& args,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -42,9 +43,13 @@ class Channel {
   // `on_drop` runs once, when the last copy of the channel is gone.
   Channel(std::uint32_t id, OnMessage on_message, std::function<void()> on_drop = {});
 
-  // Values go to the page callback as they are (answers of the postMessage path).
-  static Channel from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback);
+  // Values go to the page callback as they are (answers of the postMessage path), for the
+  // page `page` only when it is given.
+  static Channel from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback,
+                                  std::optional<std::uint64_t> page = std::nullopt);
   // Values go to the page channel object as indexed messages; the last drop sends the end.
+  // They go to the page shown now only: once it has been reloaded or left, sending fails with
+  // kPageGone, so a command streaming into it learns that nobody listens any more.
   static Channel channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id);
 
   // The same over a script sink of one's own; parked values belong to web view `owner`.
@@ -77,8 +82,11 @@ class Channel {
 
 // The queue the framework manages; fatal when it was never managed.
 [[nodiscard]] std::shared_ptr<ChannelDataIpcQueue> channel_data_queue(const AppManager& manager);
-// Evaluation in the web view, through its dispatcher.
-[[nodiscard]] EvaluateScriptFn evaluate_in(const Webview& webview);
+// Evaluation in the web view, through its dispatcher. With `page` (see
+// DesktopWebviewDispatcher::page), only in that document of the web view: once another has
+// replaced it, nothing more is sent and the error says so (kPageGone).
+[[nodiscard]] EvaluateScriptFn evaluate_in(const Webview& webview, std::optional<std::uint64_t> page = std::nullopt);
+inline constexpr std::string_view kPageGone = "the page this was sent to is gone";
 
 // As a command argument: the text form "__CHANNEL__:<id>" of the calling page's channel.
 [[nodiscard]] Result<Channel> channel_argument(const AppManager& manager, const Webview& webview,

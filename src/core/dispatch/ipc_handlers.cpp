@@ -16,12 +16,17 @@ ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview) {
   };
 }
 
+// The answer goes to the page that posted the call: one that has been reloaded or left since
+// has nobody waiting for it, and its successor must not be handed it.
 ipc::PostMessageWebview post_message_webview(const AppHandle& app, const Webview& webview) {
-  auto evaluate = evaluate_in(webview);
+  const std::uint64_t page = webview.dispatcher().page();
+  auto evaluate = evaluate_in(webview, page);
   return {run_on(app, webview),
           [evaluate](std::string script, bool joinable) { (void)evaluate(std::move(script), joinable); },
-          [app, webview](ipc::SendThroughChannel answer) {
-            auto sent = Channel::from_callback_fn(app.manager(), webview, answer.callback.id).send(std::move(answer.body));
+          [app, webview, page](ipc::SendThroughChannel answer) {
+            auto sent =
+                Channel::from_callback_fn(app.manager(), webview, answer.callback.id, page).send(std::move(answer.body));
+            if (!sent && sent.error().message() == kPageGone) return;
             // The page only learns of it through its console; the call stays unanswered.
             if (!sent) util::log_error("failed to send an answer through a channel: " + sent.error().message());
           }};

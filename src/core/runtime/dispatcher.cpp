@@ -54,6 +54,7 @@ Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending
     pending.webview_id = webview_id;
     // The web view's own label, which need not be its window's.
     webview = DetachedWebview{pending.webview->label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
+    pending.webview->page_counter = webview->dispatcher.page_counter();
   }
   std::string label = pending.label;
   if (auto sent = ctx_->send(msg::CreateWindow{id, std::move(pending)}); !sent) return std::unexpected(sent.error());

@@ -1,6 +1,9 @@
 #pragma once
 // Dispatchers: thread-safe handles that turn operations on a window or web view into messages
 // executed on the main thread. Setters return the send result; getters wait for the reply.
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -96,9 +99,17 @@ class DesktopWindowDispatcher {
 class DesktopWebviewDispatcher {
  public:
   DesktopWebviewDispatcher(WindowId window_id, WebviewId webview_id, RuntimeContextPtr ctx)
-      : state_(std::make_shared<State>(window_id)), webview_id_(webview_id), ctx_(std::move(ctx)) {}
+      : state_(std::make_shared<State>(window_id)),
+        page_(std::make_shared<std::atomic<std::uint64_t>>(0)),
+        webview_id_(webview_id),
+        ctx_(std::move(ctx)) {}
 
   [[nodiscard]] WebviewId webview_id() const { return webview_id_; }
+  // The document the web view shows: how many it has committed so far. What is sent for one
+  // page (its channels, the answers to its calls) is tagged with its number, so that a reload
+  // or a navigation does not hand it to the page that came next. The main thread counts.
+  [[nodiscard]] std::uint64_t page() const { return page_->load(std::memory_order_acquire); }
+  [[nodiscard]] const std::shared_ptr<std::atomic<std::uint64_t>>& page_counter() const { return page_; }
   [[nodiscard]] WindowId window_id() const {
     std::lock_guard lock(state_->mutex);
     return state_->window_id;
@@ -131,6 +142,7 @@ class DesktopWebviewDispatcher {
     WindowId window_id;
   };
   std::shared_ptr<State> state_;
+  std::shared_ptr<std::atomic<std::uint64_t>> page_;
   WebviewId webview_id_;
   RuntimeContextPtr ctx_;
 };

@@ -2,6 +2,7 @@
 // The requests that other threads hand to the main thread. A request that returns a value
 // carries the sending end of a one-shot channel; dropping it unanswered tells the caller
 // that the window or web view was not found.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -121,7 +122,9 @@ namespace vm {
 struct AddEventListener { WebviewEventId id; WebviewEventListener listener; };
 // Joinable scripts are the framework's own: each is a whole program that may run inside a
 // block, so queued ones can share one evaluation (see script_batch.hpp).
-struct EvaluateScript { std::string script; bool joinable = false; };
+// With `page`, the script is meant for that document of the web view (see
+// DesktopWebviewDispatcher::page) and is dropped once another has replaced it.
+struct EvaluateScript { std::string script; bool joinable = false; std::optional<std::uint64_t> page; };
 struct EvaluateScriptWithCallback { std::string script; util::UniqueFunction<void(std::string)> callback; };
 struct CookiesForUrl { std::string url; Reply<Result<std::vector<Cookie>>> reply; };
 struct Cookies { Reply<Result<std::vector<Cookie>>> reply; };

@@ -1,6 +1,9 @@
 #pragma once
 // The complete description of a web view that the runtime creates inside a window.
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,6 +85,8 @@ struct NewWindowResponse {
 
 struct PendingWebview {
   std::string label;
+  // The dispatcher's page counter (see DesktopWebviewDispatcher::page), counted by the runtime.
+  std::shared_ptr<std::atomic<std::uint64_t>> page_counter;
   WebviewAttributes attributes;
   std::map<std::string, UriSchemeHandler> uri_scheme_protocols;
   std::function<void(const IpcMessage&)> ipc_handler;

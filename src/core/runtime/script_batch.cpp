@@ -31,7 +31,7 @@ void join_queued_scripts(std::deque<Message>& batch) {
     std::size_t end = i + 1;
     if (first) {
       const auto& to = std::get<msg::Webview>(batch[i]);
-      while (end < batch.size() && joinable(batch[end], &to)) ++end;
+      while (end < batch.size() && joinable(batch[end], &to) && joinable(batch[end])->page == first->page) ++end;
     }
     if (end - i < 2) {
       out.push_back(std::move(batch[i]));
@@ -48,7 +48,8 @@ void join_queued_scripts(std::deque<Message>& batch) {
       joined += kClose;
     }
     auto& head = std::get<msg::Webview>(batch[i]);
-    out.push_back(msg::Webview{head.window_id, head.webview_id, vm::EvaluateScript{std::move(joined), true}});
+    const auto page = first->page;
+    out.push_back(msg::Webview{head.window_id, head.webview_id, vm::EvaluateScript{std::move(joined), true, page}});
     i = end;
   }
   batch.swap(out);

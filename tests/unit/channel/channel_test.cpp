@@ -131,6 +131,17 @@ TEST(ChannelSend, EvaluationFailureIsTheSendError) {
   EXPECT_EQ(sent.error().message(), "webview gone");
 }
 
+// A value parked for a page that is no longer there would wait in the queue for ever.
+TEST(ChannelSend, AParkedValueWhoseEvaluationFailsIsNotKept) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  const auto gone = [](std::string, bool) -> kestu::Result<> { return kestu::fail(kestu::Error::other("page gone")); };
+  for (auto channel : {Channel::callback_channel(1, queue, kOwner, gone), Channel::page_channel(2, queue, kOwner, gone)}) {
+    EXPECT_FALSE(channel.send(json_of_size(kestu::kChannelJsonDirectLimit)));
+    EXPECT_FALSE(channel.send(bytes_of_size(kestu::kChannelBytesDirectLimit)));
+    EXPECT_EQ(queue->size(), 0U);
+  }
+}
+
 TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnceByItsOwnWebview) {
   ChannelDataIpcQueue queue;
   const auto a = queue.park(InvokeResponseBody::json("1"), kOwner);

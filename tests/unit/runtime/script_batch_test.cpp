@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,29 @@ TEST(JoinQueuedScripts, KeepsTheWindowOfTheWebview) {
   join_queued_scripts(queue);
   ASSERT_EQ(queue.size(), 2u);
   EXPECT_EQ(std::get<msg::Webview>(queue[1]).window_id, 4u);
+}
+
+// A script meant for one page of a web view never shares an evaluation with one for another
+// page, or with one for any page: the joined script is dropped or run as one.
+TEST(JoinQueuedScripts, JoinsOnlyScriptsForTheSamePage) {
+  struct Case {
+    std::vector<std::optional<std::uint64_t>> pages;
+    std::vector<std::optional<std::uint64_t>> joined;  // the page of each evaluation left
+  };
+  const std::vector<Case> cases = {
+      {{1, 1, 1}, {1}},
+      {{1, 1, 2, 2}, {1, 2}},
+      {{1, std::nullopt, 1}, {1, std::nullopt, 1}},
+      {{std::nullopt, std::nullopt, 3}, {std::nullopt, 3}},
+  };
+  for (const auto& c : cases) {
+    std::deque<Message> queue;
+    for (const auto& page : c.pages) queue.push_back(msg::Webview{7, 1, vm::EvaluateScript{"x", true, page}});
+    join_queued_scripts(queue);
+    std::vector<std::optional<std::uint64_t>> got;
+    for (const auto& m : queue) got.push_back(std::get<vm::EvaluateScript>(std::get<msg::Webview>(m).request).page);
+    EXPECT_EQ(got, c.joined) << ::testing::PrintToString(c.pages);
+  }
 }
 
 }  // namespace
