@@ -1,8 +1,10 @@
 // layer: core. Menu item payloads as pages send them: the input is JSON text. The shape a
 // payload becomes agrees with a reference that checks each shape's keys in the documented
-// order, a refusal is the untagged text, the decoded fields are the ones sent, and building
-// the items from a table that holds a menu and a plain item gives objects of the kinds,
-// texts and children the payload names, or a documented error.
+// order, a refusal is the untagged text (or, for a payload nested too deeply, the depth
+// text), the decoded fields are the ones sent, and building the items from a table that
+// holds a menu and a plain item gives objects of the kinds, texts and children the payload
+// names, or a documented error.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,14 @@ bool item_list(const Json& v) {
   return true;
 }
 
+// How deeply arrays and objects nest ("[]" is one level).
+std::size_t depth(const Json& v) {
+  if (!v.is_structured()) return 0;
+  std::size_t deepest = 0;
+  for (const auto& child : v) deepest = std::max(deepest, depth(child));
+  return deepest + 1;
+}
+
 template <class T>
 std::optional<T> member(const Json& v, const char* key) {
   if (!v.contains(key) || v[key].is_null()) return std::nullopt;
@@ -161,6 +171,10 @@ KESTU_FUZZ_TARGET(menu_item) {
   if (value.is_discarded()) return;
 
   auto decoded = kestu::ipc::decode<menu::ItemPayload>(value);
+  if (depth(value) > menu::kMaxItemPayloadDepth) {
+    require(!decoded && decoded.error() == menu::kItemPayloadTooDeep, "a payload nested too deeply is refused as such");
+    return;
+  }
   if (!decoded) {
     require(decoded.error() == menu::kItemPayloadMismatch, "a payload of no shape gets the untagged text");
     require(reference_shape(value).index < 0, "a payload is refused only when no shape fits");
