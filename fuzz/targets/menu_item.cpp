@@ -3,7 +3,8 @@
 // order, a refusal is the untagged text (or, for a payload nested too deeply, the depth
 // text), the decoded fields are the ones sent, and building the items from a table that
 // holds a menu and a plain item gives objects of the kinds, texts and children the payload
-// names, or a documented error.
+// names, or a documented error. The same value read as the options of `new` makes each kind
+// of object with what the options name.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -161,15 +162,14 @@ void check_built(const menu::ItemPayload& payload, const kestu::Result<std::shar
   }
 }
 
-}  // namespace menu_item_fuzz
+struct Table {
+  kestu::ResourceTable table{[next = kMenuId]() mutable { return next++; }};
+  std::shared_ptr<menu::Item> menu_object = menu::Item::make(Kind::Menu);
+  std::shared_ptr<menu::Item> plain = menu::Item::make(Kind::MenuItem, "plain");
+  Table() { require(table.add(menu_object) == kMenuId && table.add(plain) == kPlainId, "the table is set up"); }
+};
 
-KESTU_FUZZ_TARGET(menu_item) {
-  using namespace menu_item_fuzz;
-  std::string_view text = kestu::fuzz::text(data);
-  text = text.substr(0, text.find('\0'));
-  const Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return;
-
+void check_item_payload(const Json& value, const Table& t) {
   auto decoded = kestu::ipc::decode<menu::ItemPayload>(value);
   if (depth(value) > menu::kMaxItemPayloadDepth) {
     require(!decoded && decoded.error() == menu::kItemPayloadTooDeep, "a payload nested too deeply is refused as such");
@@ -181,14 +181,71 @@ KESTU_FUZZ_TARGET(menu_item) {
     return;
   }
   const std::size_t handlers = check_decoded(value, *decoded);
-
-  kestu::ResourceTable table([next = kMenuId]() mutable { return next++; });
-  const auto menu_object = menu::Item::make(Kind::Menu);
-  const auto plain = menu::Item::make(Kind::MenuItem, "plain");
-  require(table.add(menu_object) == kMenuId && table.add(plain) == kPlainId, "the table is set up");
   std::size_t reported = 0;
-  menu::BuildContext context{table, [&](const std::shared_ptr<menu::Item>&, Channel) { ++reported; }};
+  menu::BuildContext context{t.table, [&](const std::shared_ptr<menu::Item>&, Channel) { ++reported; }};
   auto built = menu::build_item(*decoded, context);
-  check_built(*decoded, built, menu_object, plain);
+  check_built(*decoded, built, t.menu_object, t.plain);
   if (built) require(reported == handlers, "every handler in the payload is reported once");
+}
+
+// The options of `new`: every member optional, each of its type; the object made has the kind
+// asked for and what the options name.
+void check_new_options(const Json& value, const Table& t) {
+  auto options = kestu::ipc::decode<menu::NewOptions>(value);
+  const bool fits_options =
+      shape_fits(value, {kId, {"text", Need::Optional, fits<std::string>}, kEnabled, {"checked", Need::Optional, fits<bool>},
+                         kAccelerator, {"item", Need::Optional, fits<menu::PredefinedArg>},
+                         {"icon", Need::Optional, fits<menu::IconArg>}, {"items", Need::Optional, item_list}});
+  const bool too_deep = value.is_object() && value.contains("items") && value["items"].is_array() &&
+                        std::ranges::any_of(value["items"], [](const Json& e) { return depth(e) > menu::kMaxItemPayloadDepth; });
+  if (too_deep) {
+    require(!options && options.error() == menu::kItemPayloadTooDeep, "options with too deep an item are refused as such");
+    return;
+  }
+  require(options.has_value() == fits_options, "options decode exactly when every member has its type");
+  if (!options) return;
+  menu::BuildContext context{t.table, {}};
+  for (const Kind kind : {Kind::Menu, Kind::Submenu, Kind::MenuItem, Kind::Check, Kind::Icon, Kind::Predefined}) {
+    auto made = menu::build_new(kind, *options, context);
+    if (kind == Kind::Predefined && !options->item) {
+      require(!made && made.error().message() == "a predefined menu item needs `item` in its options",
+              "a predefined item without `item` is refused with its text");
+      continue;
+    }
+    if (!made) {
+      const std::string why = made.error().message();
+      require(why.starts_with("Invalid accelerator format: ") || why.starts_with("Found empty token while parsing accelerator: ") ||
+                  why.starts_with("The resource id ") || why == "menu error: a menu cannot be added to another menu" ||
+                  why.starts_with("expected RGBA image data, found "),
+              "`new` fails only with a documented error");
+      continue;
+    }
+    const auto& item = *made;
+    require(item->kind() == kind, "`new` makes the kind asked for");
+    if (kind != Kind::Predefined && options->id) require(item->id() == *options->id, "`new` keeps the id given");
+    if (kind != Kind::Predefined && kind != Kind::Menu)
+      require(item->text() == options->text.value_or("") && item->enabled() == options->enabled.value_or(true),
+              "`new` sets the text and enabled state given");
+    if (kind == Kind::Check) require(item->checked() == options->checked.value_or(false), "a new check item is checked as asked");
+    if (kind == Kind::Icon && !options->icon)
+      require(item->icon() == menu::Icon(std::string("User")), "a new icon item without an icon shows User");
+    if (kind == Kind::Menu || kind == Kind::Submenu) {
+      auto children = item->items();
+      require(children && children->size() == (options->items ? options->items->size() : 0U),
+              "a new menu or submenu holds the items given");
+    }
+  }
+}
+
+}  // namespace menu_item_fuzz
+
+KESTU_FUZZ_TARGET(menu_item) {
+  using namespace menu_item_fuzz;
+  std::string_view text = kestu::fuzz::text(data);
+  text = text.substr(0, text.find('\0'));
+  const Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) return;
+  const Table table;
+  check_item_payload(value, table);
+  check_new_options(value, table);
 }
