@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/image/icon.hpp"
 #include "core/menu/predefined.hpp"
 #include "util/task/boundary.hpp"
 
@@ -79,7 +80,7 @@ void show_about(GtkWindow* window, const menu::AboutMetadata& about) {
     names.push_back(nullptr);
     gtk_about_dialog_set_authors(d, names.data());
   }
-  if (about.icon && about.icon->rgba().size() >= std::size_t{4} * about.icon->width() * about.icon->height()) {
+  if (about.icon && check_icon(about.icon->rgba().size(), about.icon->width(), about.icon->height())) {
     auto* bytes = g_bytes_new(about.icon->rgba().data(), about.icon->rgba().size());
     auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(about.icon->width()),
                                              static_cast<int>(about.icon->height()),
@@ -157,7 +158,8 @@ GtkWidget* image_of(const menu::Icon& icon) {
   // Named desktop icons have no counterpart in this desktop's themes.
   if (!image || !*image) return nullptr;
   const auto& img = **image;
-  if (img.rgba().size() < std::size_t{4} * img.width() * img.height() || img.width() == 0) return nullptr;
+  // The rule of window icons: GDK is handed only pixels that fill a size it can address.
+  if (!check_icon(img.rgba().size(), img.width(), img.height())) return nullptr;
   auto* bytes = g_bytes_new(img.rgba().data(), img.rgba().size());
   auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(img.width()),
                                            static_cast<int>(img.height()), static_cast<int>(img.width() * 4));

@@ -112,14 +112,47 @@ ipc::Decoded<LeafPayload> decode_leaf(const nlohmann::json& value, Kind kind) {
   return out;
 }
 
+ipc::Decoded<ItemPayload> decode_item(const nlohmann::json& value);
+
+// A submenu's items are decoded here rather than as a decodable vector, so that the depth of
+// the whole payload is measured once, where decoding starts, and not again at every level.
+ipc::Decoded<std::vector<ItemPayload>> decode_children(const nlohmann::json& object) {
+  const auto it = object.find("items");
+  if (it == object.end()) return std::unexpected(std::string("missing field `items`"));
+  if (!it->is_array()) return std::unexpected(ipc::invalid_type(*it, "a sequence"));
+  std::vector<ItemPayload> out;
+  out.reserve(it->size());
+  for (const auto& element : *it) {
+    auto item = decode_item(element);
+    if (!item) return std::unexpected(std::move(item.error()));
+    out.push_back(std::move(*item));
+  }
+  return out;
+}
+
 ipc::Decoded<SubmenuPayload> decode_submenu(const nlohmann::json& value) {
   if (!value.is_object()) return std::unexpected(std::string("not an object"));
   SubmenuPayload out;
   Fields f(value);
   f.optional("id", out.id).required("text", out.text).optional("enabled", out.enabled);
-  f.required("items", out.items).optional("icon", out.icon);
+  if (f.error()) return std::unexpected(*f.error());
+  auto items = decode_children(value);
+  if (!items) return std::unexpected(std::move(items.error()));
+  out.items = std::move(*items);
+  f.optional("icon", out.icon);
   if (f.error()) return std::unexpected(*f.error());
   return out;
+}
+
+// The order of the shapes decides what a payload that fits several of them becomes.
+ipc::Decoded<ItemPayload> decode_item(const nlohmann::json& value) {
+  if (auto r = as_payload(ipc::decode<ExistingItemArg>(value))) return r;
+  if (auto r = as_payload(decode_predefined_payload(value))) return r;
+  if (auto r = as_payload(decode_leaf(value, Kind::Check))) return r;
+  if (auto r = as_payload(decode_submenu(value))) return r;
+  if (auto r = as_payload(decode_leaf(value, Kind::Icon))) return r;
+  if (auto r = as_payload(decode_leaf(value, Kind::MenuItem))) return r;
+  return std::unexpected(std::string(kItemPayloadMismatch));
 }
 
 }  // namespace
@@ -169,15 +202,13 @@ ipc::Decoded<ExistingItemArg> decode_json(const nlohmann::json& value, ipc::Deco
   return ExistingItemArg{*rid, *kind};
 }
 
-// The order of the shapes decides what a payload that fits several of them becomes.
+static_assert(kMaxItemPayloadDepth == 256, "the refusal text names the limit");
+
 ipc::Decoded<ItemPayload> decode_json(const nlohmann::json& value, ipc::DecodeTag<ItemPayload>) {
-  if (auto r = as_payload(ipc::decode<ExistingItemArg>(value))) return r;
-  if (auto r = as_payload(decode_predefined_payload(value))) return r;
-  if (auto r = as_payload(decode_leaf(value, Kind::Check))) return r;
-  if (auto r = as_payload(decode_submenu(value))) return r;
-  if (auto r = as_payload(decode_leaf(value, Kind::Icon))) return r;
-  if (auto r = as_payload(decode_leaf(value, Kind::MenuItem))) return r;
-  return std::unexpected(std::string(kItemPayloadMismatch));
+  // Decoding, building and showing a submenu each recurse once per level, so a page could
+  // otherwise run the thread out of stack with one deeply nested payload.
+  if (ipc::nested_deeper_than(value, kMaxItemPayloadDepth)) return std::unexpected(std::string(kItemPayloadTooDeep));
+  return decode_item(value);
 }
 
 ipc::Decoded<NewOptions> decode_json(const nlohmann::json& value, ipc::DecodeTag<NewOptions>) {

@@ -18,6 +18,11 @@ namespace kestu::menu {
 
 inline constexpr std::string_view kItemPayloadMismatch =
     "data did not match any variant of untagged enum MenuItemPayloadKind";
+// How deeply arrays and objects may nest in one item payload (a submenu level is two: its
+// object and its "items"); a deeper one is refused with the text below. No real menu comes near.
+inline constexpr std::size_t kMaxItemPayloadDepth = ipc::kMaxJsonDepth;
+inline constexpr std::string_view kItemPayloadTooDeep =
+    "invalid value: arrays and objects nested deeper than 256 levels";
 
 // A desktop icon name of the 56 known ones, or an image.
 struct IconArg {

@@ -2,11 +2,11 @@
 // window menu bar above the web view, clicks (made through GTK, as a pointer would) reaching
 // the page's action, the application's and the window's menu listeners, a check item toggling, the
 // application menu handed back when replaced, a context menu at a position, Copy and Paste
-// moving text between two inputs, and the refusals: a window that does not exist, a
-// predefined item without its kind. Handles on items a page already holds are reused. From
-// native code: the builder's application menu on the first window, a window created later
-// showing the application menu, a window's own menu set and removed, and changes to an item
-// redrawn in the bar.
+// moving text between two inputs, image icons drawn only when their pixels fit their size, and
+// the refusals: a window that does not exist, a predefined item without its kind. Handles on
+// items a page already holds are reused. From native code: the builder's application menu on
+// the first window, a window created later showing the application menu, a window's own menu
+// set and removed, and changes to an item redrawn in the bar.
 #include <gtk/gtk.h>
 
 #include <fmt/format.h>
@@ -243,6 +243,30 @@ void copy_paste(const AppHandle& app, const Webview& page) {
   e2e::wait_for_js(page, "document.getElementById('b').value === 'moved text'", "the text pasted into the second input");
 }
 
+// An image icon is drawn only when its pixels fill its size, by the one rule every icon
+// follows; any other image leaves the item a plain label (and asks nothing of GDK).
+void icons(const AppHandle& app, const Webview& page) {
+  (void)ok(page, "(async () => { const px = (n) => Array.from({ length: n }, () => 255);"
+                 " const icon = (id, rgba, width, height) => " + kMenu + ".IconMenuItem.new({ id, text: id, icon: { rgba, width, height } });"
+                 " const items = [await icon('icon-fits', px(16), 2, 2), await icon('icon-flat', px(0), 1, 0),"
+                 " await icon('icon-short', px(12), 2, 2), await icon('icon-long', px(20), 2, 2),"
+                 " await icon('icon-huge', px(0), 2147483648, 2147483648)];"
+                 " const file = await window.__bar.get('file'); await file.append(items); return null; })()");
+  e2e::wait_until([&] { return on_main(app, [] { return find_named(GTK_WIDGET(main_box()), "icon-huge") != nullptr; }); },
+                  "the icon items in the bar");
+  const std::string drawn = on_main(app, [] {
+    std::string out;
+    for (const char* id : {"icon-fits", "icon-flat", "icon-short", "icon-long", "icon-huge"}) {
+      GtkWidget* item = find_named(GTK_WIDGET(main_box()), id);
+      GtkWidget* child = item ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+      out += fmt::format("{}:{};", id, child && GTK_IS_BOX(child) ? "image" : "label");
+    }
+    return out;
+  });
+  e2e::check(drawn == "icon-fits:image;icon-flat:label;icon-short:label;icon-long:label;icon-huge:label;",
+             "icons drawn: " + drawn);
+}
+
 void refusals(const Webview& page) {
   const std::string popup = err(page, "window.__bar.popup(null, 'nowhere')");
   e2e::check(popup.find("window not found") != std::string::npos, "popup on a missing window: " + popup);
@@ -334,6 +358,7 @@ void scenario(const AppHandle& app) {
   app_menu(*page);
   context_menu(app, *page);
   copy_paste(app, *page);
+  icons(app, *page);
   refusals(*page);
   native_menus(app, main, title);
 }

@@ -201,6 +201,31 @@ TEST(ItemPayload, ShapesAreTriedInOrder) {
   }
 }
 
+// Submenus nested `levels` deep, each level an object and its "items".
+std::string nested_submenus(std::size_t levels) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += R"({"text": "", "items": [)";
+  for (std::size_t i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
+// Decoding recurses once per level, so a deep payload must be refused before it is walked:
+// twenty thousand levels (under half a megabyte) would otherwise overflow the stack.
+TEST(ItemPayload, PayloadsNestedPastTheLimitAreRefused) {
+  auto at_limit = ipc::decode<ItemPayload>(nlohmann::json::parse(nested_submenus(kMaxItemPayloadDepth / 2)));
+  ASSERT_TRUE(at_limit) << at_limit.error();
+  EXPECT_EQ(at_limit->value.index(), 3u);
+  for (std::size_t levels : {kMaxItemPayloadDepth / 2 + 1, std::size_t{20000}}) {
+    SCOPED_TRACE(levels);
+    auto deep = ipc::decode<ItemPayload>(nlohmann::json::parse(nested_submenus(levels)));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), kItemPayloadTooDeep);
+    auto options = ipc::decode<NewOptions>(nlohmann::json::parse("{\"items\": [" + nested_submenus(levels) + "]}"));
+    ASSERT_FALSE(options);
+    EXPECT_EQ(options.error(), kItemPayloadTooDeep);
+  }
+}
+
 TEST(ItemPayload, BuildsNestedItemsAndReportsHandlers) {
   ResourceTable table;
   auto existing = Item::make(Kind::Check, "kept");
