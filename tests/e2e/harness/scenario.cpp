@@ -50,6 +50,17 @@ void remove_scenario_home() {
 void pass() { verdict("PASS", 0); }
 void fail(std::string_view reason) { verdict(fmt::format("FAIL: {}", reason), 1); }
 
+Invoke with_answer_hook(Invoke& invoke, std::function<void()> answered) {
+  InvokeResolver hooked(
+      invoke.resolver.webview(),
+      [original = invoke.resolver, answered = std::move(answered)](ipc::InvokeResponse response) {
+        (void)original.return_result(std::move(response));
+        answered();
+      },
+      invoke.resolver.command(), invoke.resolver.success_callback(), invoke.resolver.error_callback());
+  return Invoke{std::move(invoke.message), hooked, std::move(invoke.access)};
+}
+
 StderrCapture::StderrCapture() {
   const char* dir = std::getenv("KESTU_E2E_CAPTURE_DIR");
   std::string path = fmt::format("{}/stderr-XXXXXX", dir && *dir ? dir : "/tmp");

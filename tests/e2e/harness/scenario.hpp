@@ -15,6 +15,7 @@
 #include "core/app/builder.hpp"
 #include "core/app/context.hpp"
 #include "core/config/window_config.hpp"
+#include "core/dispatch/invoke.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +106,10 @@ class StderrCapture {
   std::string path_;
   int saved_ = -1;
 };
+
+// The same call, answered by its own responder, after which `answered` runs: a scenario counts
+// what reached the page's side without standing in for the answer.
+Invoke with_answer_hook(Invoke& invoke, std::function<void()> answered);
 
 // Runs the application; once it is Ready, `scenario` runs on a thread of its own. When it
 // returns, the harness closes every window still open, and the scenario passes when the program

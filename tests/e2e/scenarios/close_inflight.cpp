@@ -128,14 +128,7 @@ InvokeHandler handler() {
     if (invoke.message.command != "slow") return set->handle(invoke);
     ++received;
     // The call's own responder, counted once it has returned.
-    InvokeResolver counted(
-        invoke.resolver.webview(),
-        [original = invoke.resolver](ipc::InvokeResponse response) {
-          (void)original.return_result(std::move(response));
-          ++answered;
-        },
-        invoke.resolver.command(), invoke.resolver.success_callback(), invoke.resolver.error_callback());
-    Invoke wrapped{std::move(invoke.message), counted, std::move(invoke.access)};
+    Invoke wrapped = e2e::with_answer_hook(invoke, [] { ++answered; });
     return set->handle(wrapped);
   };
 }

@@ -149,14 +149,7 @@ InvokeHandler handler() {
   return [set = std::make_shared<CommandSet>(std::move(set))](Invoke& invoke) {
     if (invoke.message.command != "slow" || gate_open_now()) return set->handle(invoke);
     ++received;
-    InvokeResolver counted(
-        invoke.resolver.webview(),
-        [original = invoke.resolver](ipc::InvokeResponse response) {
-          (void)original.return_result(std::move(response));
-          ++answered;
-        },
-        invoke.resolver.command(), invoke.resolver.success_callback(), invoke.resolver.error_callback());
-    Invoke wrapped{std::move(invoke.message), counted, std::move(invoke.access)};
+    Invoke wrapped = e2e::with_answer_hook(invoke, [] { ++answered; });
     return set->handle(wrapped);
   };
 }
