@@ -12,6 +12,7 @@ if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
 fi
 # On failure the work directory (logs, certificates) is kept and named.
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+. "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
 export HOME=$work/home
 mkdir -p "$HOME"
@@ -24,14 +25,7 @@ trap cleanup EXIT
 cd "$work" || fail "no work directory"
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 
-python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
-  --cert cert.pem --key key.pem --log requests.log --report report.json --notes notes.log >server.log 2>&1 &
-pids+=($!)
-for _ in $(seq 1 600); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(cat server.log)"
-  sleep 0.1
-done
+serve_https "$KESTU_E2E_DIR/pages/bridge/service" --notes notes.log
 
 # Without the test CA the client must refuse the service: the handshake fails, no page loads.
 "$TOVRA_RELEASE_LOOPBACK" >untrusted.log 2>&1 &
@@ -144,11 +138,7 @@ launched=$(cat "$work/launched")
   fail "the handler was started with: $(tr '\n' ' ' <"$work/launched")"
 [ "$(grep -c '^loaded ' notes.log)" -eq 2 ] || fail "the chat page loaded other than twice: $(tr '\n' '|' <notes.log)"
 
-"$KESTU_E2E_XCLIENT" close Tovra || fail "could not send the close request"
-for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
-kill -0 $client 2>/dev/null && fail "still running 60 s after the close request"
-wait $client; status=$?
-[ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+close_client $client
 cleanup
 rm -rf "$work"
 echo PASS

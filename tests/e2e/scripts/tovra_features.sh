@@ -6,6 +6,7 @@
 # across starts, spelling suggestions, dropped files, and the microphone asked about once.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+. "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LANGUAGE=en_US KESTU_LOG=info
@@ -42,21 +43,7 @@ openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -
 
 mkdir site && cp "$KESTU_E2E_DIR"/pages/features/* site/
 phase() { echo "{\"name\": \"$1\"}" >site/phase.json; }
-# The port is fixed at build time, and other test runs on this machine may hold it for a while.
-serve() {
-  python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir site --port "$port" \
-    --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
-  server=$!
-  for _ in $(seq 1 100); do
-    grep -q '^listening' server.log && return 0
-    kill -0 $server 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-for _ in $(seq 1 120); do serve && break; kill $server 2>/dev/null; sleep 1; done
-kill -0 $server 2>/dev/null || fail "the test service did not start: $(cat server.log)"
-pids+=($server)
+serve_https site
 
 "$KESTU_E2E_NOTIFY_STUB" bus.log >stub.log 2>&1 &
 pids+=($!)
@@ -72,13 +59,7 @@ start_client() {
   pids+=($client)
   until_ok "the window never showed: $(tail -5 client.log)" x wait Tovra 1
 }
-stop_client() {
-  x close Tovra || fail "could not send the close request"
-  for _ in $(seq 1 600); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$client" 2>/dev/null && fail "still running 60 s after the close request"
-  wait "$client"; local status=$?
-  [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
-}
+stop_client() { close_client "$client"; }
 
 # ---- first start
 phase first

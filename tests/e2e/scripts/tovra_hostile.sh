@@ -14,6 +14,7 @@ if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
   TOVRA_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+. "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache KESTU_LOG=trace
@@ -54,21 +55,7 @@ python3 "$KESTU_E2E_DIR/tools/hostile_commands.py" "$KESTU_E2E_DIR/../../src/tov
 cp site/commands.json calls.json
 echo "$(python3 -c "import json; print(len(json.load(open('calls.json'))))") calls per page and transport"
 
-serve() {
-  python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir site --port "$port" --cert cert.pem --key key.pem \
-    --log requests.log --report report.json --notes notes.log >server.log 2>&1 &
-  server=$!
-  for _ in $(seq 1 100); do
-    grep -q '^listening' server.log && return 0
-    kill -0 $server 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# The port is fixed at build time, and another run on this machine may hold it for a while.
-for _ in $(seq 1 120); do serve && break; kill $server 2>/dev/null; sleep 1; done
-kill -0 $server 2>/dev/null || fail "the test service did not start: $(cat server.log)"
-pids+=($server)
+serve_https site --notes notes.log
 
 # The desktop's URL handler, as the client finds it: writes each argument on a line, then "--".
 mkdir -p bin
@@ -148,11 +135,7 @@ grep -q "invalid __KESTU_INVOKE_KEY__" client.log || fail "the forged keys were 
 grep -qF -- "$key" client.log && fail "the invoke key appears in the client's output, on lines $(grep -nF -- "$key" client.log | cut -d: -f1 | head -3 | tr '\n' ' ')"
 echo "$(wc -c <client.log) bytes of the client's output checked"
 
-x close Tovra || fail "could not send the close request"
-for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
-kill -0 $client 2>/dev/null && fail "still running 60 s after the close request"
-wait $client; status=$?
-[ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+close_client $client
 cleanup
 rm -rf "$work"
 echo PASS

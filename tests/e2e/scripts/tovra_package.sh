@@ -6,6 +6,7 @@
 # type "deb" and name the installed desktop entry as the one its launcher requests address.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+. "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
@@ -80,20 +81,7 @@ export HOME=$work/home
 mkdir -p "$HOME"
 port=$KESTU_E2E_SERVICE_PORT
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
-python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$KESTU_E2E_DIR/pages/bridge/service" --port "$port" \
-  --cert cert.pem --key key.pem --log requests.log --report report.json >server.log 2>&1 &
-pids+=($!)
-# Ready when a handshake trusts it through this run's CA: so it is this service, and not
-# another program that holds the port.
-ours="import socket, ssl
-c = ssl.create_default_context(cafile='ca.pem')
-c.wrap_socket(socket.create_connection(('127.0.0.1', $port), 1), server_hostname='127.0.0.1').close()"
-for _ in $(seq 1 600); do
-  python3 -c "$ours" 2>/dev/null && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "the test service did not start: $(tail -1 server.log)"
-  sleep 0.1
-done
-python3 -c "$ours" 2>/dev/null || fail "the test service never answered as itself"
+serve_https "$KESTU_E2E_DIR/pages/bridge/service"
 
 KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST "$root/usr/bin/tovra" >client.log 2>&1 &
 client=$!
@@ -115,11 +103,7 @@ wm_class=$("$KESTU_E2E_XCLIENT" class Tovra 60) || fail "no WM_CLASS on the inst
 want=$(key StartupWMClass)
 [ "$wm_class" = "$want $want" ] || fail "the window's WM_CLASS is \"$wm_class\"; the desktop entry says StartupWMClass=$want"
 
-"$KESTU_E2E_XCLIENT" close Tovra || fail "could not send the close request"
-for _ in $(seq 1 600); do kill -0 $client 2>/dev/null || break; sleep 0.1; done
-kill -0 $client 2>/dev/null && fail "still running 60 s after the close request"
-wait $client; status=$?
-[ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+close_client $client
 
 # The automation interface: the installed program's own page reads "deb" and its name, the
 # launcher entry that its badge requests address must be the installed desktop file, and its

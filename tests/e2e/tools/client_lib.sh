@@ -1,0 +1,39 @@
+# Sourced by the scripts that run the real client against the loopback https service. They
+# define fail, keep started processes in the array pids and work in a directory holding
+# cert.pem and key.pem; $port is the service's port.
+
+# serve_https <dir> [more https_server.py arguments]: the service for <dir>, logging to
+# requests.log and report.json; sets $server once it listens. The port is fixed at build time
+# and another run on this machine may hold it for a while, so it tries for two minutes.
+serve_https() {
+  local dir=$1
+  shift
+  for _ in $(seq 1 120); do
+    python3 "$KESTU_E2E_DIR/tools/https_server.py" --dir "$dir" --port "$port" --cert cert.pem --key key.pem \
+      --log requests.log --report report.json "$@" >server.log 2>&1 &
+    server=$!
+    for _ in $(seq 1 100); do
+      if grep -q '^listening' server.log; then
+        pids+=("$server")
+        return 0
+      fi
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$server" 2>/dev/null
+    sleep 1
+  done
+  fail "the test service did not start: $(cat server.log)"
+}
+
+# close_client <pid>: the window manager's close request to "Tovra"; the client must then end
+# with status 0 within a minute.
+close_client() {
+  local client=$1 status
+  "$KESTU_E2E_XCLIENT" close Tovra || fail "could not send the close request"
+  for _ in $(seq 1 600); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$client" 2>/dev/null && fail "still running 60 s after the close request"
+  wait "$client"
+  status=$?
+  [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
+}
