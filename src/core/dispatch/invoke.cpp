@@ -60,7 +60,7 @@ bool InvokeResolver::answered() const {
 
 bool run_guarded(const InvokeResolver& resolver, const std::function<bool()>& run) {
   bool handled = true;
-  util::guarded(fmt::format("command {}", resolver.command()), [&] { handled = run(); },
+  util::guarded_named([&] { return fmt::format("command {}", resolver.command()); }, [&] { handled = run(); },
                 [&](std::string_view what) {
                   // A handler that answered and then threw has said what it had to say.
                   if (!resolver.answered()) (void)resolver.reject(std::string(what));

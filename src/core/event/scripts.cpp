@@ -1,5 +1,7 @@
 #include "core/event/scripts.hpp"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "core/scripts/scripts.hpp"
@@ -18,9 +20,25 @@ std::string json_text_lossy(const nlohmann::json& value) {
 
 std::string event_delivery_script(std::string_view event, std::string_view payload_json,
                                   std::span<const EventId> ids) {
-  return fmt::format("(function () {{ const fn = window[{}]; fn && fn({{event: {}, payload: {}}}, {}) }})()",
-                     json_string(scripts::kListenersFunctionName), json_string(event), payload_json,
-                     json_text_lossy(nlohmann::json(std::vector<EventId>(ids.begin(), ids.end()))));
+  // Built for every emission: the constant part is encoded once, and the ids, plain numbers,
+  // are written as the JSON array they are without building one. A block, not a function
+  // called on the spot: a page compiles every function it is sent, and a burst of events
+  // would make it compile one per event.
+  static const std::string head =
+      fmt::format("{{ const fn = window[{}]; fn && fn({{event: ", json_string(scripts::kListenersFunctionName));
+  std::string out;
+  out.reserve(head.size() + event.size() + payload_json.size() + 11 * ids.size() + 32);
+  out += head;
+  out += json_string(event);
+  out += ", payload: ";
+  out += payload_json;
+  out += "}, [";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
+    fmt::format_to(std::back_inserter(out), "{}", ids[i]);
+  }
+  out += "]) }";
+  return out;
 }
 
 std::string listener_registration_script(std::string_view event, EventId id, const EventTarget& target,

@@ -6,6 +6,7 @@
 
 #include "core/ipc/format_callback.hpp"
 #include "core/ipc/json_decode.hpp"
+#include "core/ipc/message_scan.hpp"
 
 namespace kestu::ipc {
 
@@ -75,6 +76,12 @@ std::expected<Message, std::string> build_message(const std::array<Json*, 6>& me
 }  // namespace
 
 std::expected<Message, std::string> parse_message(std::string_view text) {
+  // The bridge's own messages need no document of their own: building one was most of a call.
+  if (auto plain = scan_plain_message(text)) return std::move(*plain);
+  return parse_message_fully(text);
+}
+
+std::expected<Message, std::string> parse_message_fully(std::string_view text) {
   Json value;
   try {
     value = Json::parse(text);

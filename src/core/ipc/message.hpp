@@ -35,6 +35,8 @@ struct Message {
 
 // The error text is what the page's console shows.
 [[nodiscard]] std::expected<Message, std::string> parse_message(std::string_view text);
+// The same through a whole JSON document every time; what parse_message's shortcut must agree with.
+[[nodiscard]] std::expected<Message, std::string> parse_message_fully(std::string_view text);
 
 // "console.error(<text as a JSON string>)", the page's only notice of a message it got wrong.
 [[nodiscard]] std::string console_error_script(std::string_view failure_text);

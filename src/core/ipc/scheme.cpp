@@ -56,6 +56,8 @@ class UnansweredGuard {
 HttpResponse scheme_response(InvokeResponse response) {
   HttpResponse out;
   out.status = 200;
+  // Its two headers and the two of access control, without growing the list on the way.
+  out.headers.reserve(4);
   if (!response.is_ok()) {
     set_header(out.headers, "Content-Type", "application/json");
     set_header(out.headers, "Kestu-Response", "error");

@@ -4,7 +4,9 @@
 // event loop, any of which would end the process with std::terminate. The exception's text is
 // logged; the caller answers its call with an error where there is one to answer.
 #include <exception>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "util/log.hpp"
@@ -62,6 +64,28 @@ bool guarded(std::string_view where, F&& body, OnThrow&& on_throw) noexcept {
   // `thrown` keeps the exception, and so its text, alive until the answer is made.
   guarded(where, [&] { on_throw(std::string_view(what ? what : "unknown exception")); });
   return false;
+}
+
+// As above, with the name of the place made by `where()` only when `body` throws: a boundary
+// crossed on every call should not build a text it almost never shows.
+template <class Where, class F, class OnThrow>
+  requires std::is_invocable_r_v<std::string, Where&>
+bool guarded_named(Where&& where, F&& body, OnThrow&& on_throw) noexcept {
+  std::exception_ptr thrown;
+  try {
+    static_cast<F&&>(body)();
+    return true;
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  std::string name;
+  try {
+    name = where();
+  } catch (...) {
+    name = "unnamed boundary";
+  }
+  // Thrown again inside the named boundary, which logs it and hands its text on as above.
+  return guarded(name, [&] { std::rethrow_exception(thrown); }, on_throw);
 }
 
 }  // namespace kestu::util

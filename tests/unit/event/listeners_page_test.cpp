@@ -29,11 +29,15 @@ class PageListeners : public ::testing::Test {
 
 TEST_F(PageListeners, DeliveryScriptFormat) {
   EXPECT_EQ(delivery("kestu://focus", R"({"a":1})", {0, 3}),
-            R"((function () { const fn = window["__internal_unstable_listeners_function_id__"]; )"
-            R"(fn && fn({event: "kestu://focus", payload: {"a":1}}, [0,3]) })())");
+            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
+            R"(fn && fn({event: "kestu://focus", payload: {"a":1}}, [0,3]) })");
   EXPECT_EQ(delivery("e", "null", {}),
-            R"((function () { const fn = window["__internal_unstable_listeners_function_id__"]; )"
-            R"(fn && fn({event: "e", payload: null}, []) })())");
+            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
+            R"(fn && fn({event: "e", payload: null}, []) })");
+  // An event name that needs escaping stays one string literal.
+  EXPECT_EQ(delivery("a\"b</script>", "1", {4294967295u}),
+            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
+            R"(fn && fn({event: "a\"b</script>", payload: 1}, [4294967295]) })");
 }
 
 TEST_F(PageListeners, OneScriptPerWebviewWithAllMatchingIdsEvenWhenNoneMatch) {
