@@ -61,6 +61,11 @@ Invoke with_answer_hook(Invoke& invoke, std::function<void()> answered) {
   return Invoke{std::move(invoke.message), hooked, std::move(invoke.access)};
 }
 
+void check_clean_output(const std::string& out) {
+  for (const char* complaint : {"CRITICAL", "runtime error:", "AddressSanitizer", "answered twice"})
+    check(out.find(complaint) == std::string::npos, fmt::format("the output has {:?}: {}", complaint, out.substr(0, 2000)));
+}
+
 StderrCapture::StderrCapture() {
   const char* dir = std::getenv("KESTU_E2E_CAPTURE_DIR");
   std::string path = fmt::format("{}/stderr-XXXXXX", dir && *dir ? dir : "/tmp");

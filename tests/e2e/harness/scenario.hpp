@@ -111,6 +111,10 @@ class StderrCapture {
 // what reached the page's side without standing in for the answer.
 Invoke with_answer_hook(Invoke& invoke, std::function<void()> answered);
 
+// Fails the scenario when captured output holds what no clean run writes: a GLib CRITICAL, a
+// sanitizer report, or an answer given twice.
+void check_clean_output(const std::string& out);
+
 // Runs the application; once it is Ready, `scenario` runs on a thread of its own. When it
 // returns, the harness closes every window still open, and the scenario passes when the program
 // then exits normally. A program that exits before the scenario has returned fails, whatever

@@ -109,8 +109,7 @@ void scenario(const AppHandle& app) {
   const auto dropped = occurrences(out, "dropped a request for a web view that is gone");
   e2e::check(dropped > 0, "no answer was dropped for the gone web view");
   std::fprintf(stderr, "%zu evaluations dropped for the gone web view\n", dropped);
-  for (const char* complaint : {"CRITICAL", "runtime error:", "AddressSanitizer", "answered twice"})
-    e2e::check(out.find(complaint) == std::string::npos, fmt::format("the output has {:?}: {}", complaint, out.substr(0, 2000)));
+  e2e::check_clean_output(out);
 }
 
 InvokeHandler handler() {

@@ -133,8 +133,7 @@ void scenario(const AppHandle& app) {
   e2e::check(strays == "0", fmt::format("{} answers to calls of the killed page ran in the reloaded one", strays));
 
   const std::string out = captured->finish();
-  for (const char* complaint : {"CRITICAL", "runtime error:", "AddressSanitizer", "answered twice"})
-    e2e::check(out.find(complaint) == std::string::npos, fmt::format("the output has {:?}: {}", complaint, out.substr(0, 2000)));
+  e2e::check_clean_output(out);
 }
 
 InvokeHandler handler() {

@@ -32,14 +32,7 @@ until_ok() {
 report() { until_ok "the page never reported \"$1\"" test -f "report.json.$1"; r=$(cat "report.json.$1"); }
 json() { python3 -c "import json,sys; print(json.loads(sys.argv[1])$2)" "$1"; }
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Kestu e2e CA" -keyout ca.key -out ca.pem \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" 2>/dev/null ||
-  fail "could not make the CA"
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout key.pem -out req.pem 2>/dev/null ||
-  fail "could not make the certificate request"
-printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >ext.cnf
-openssl x509 -req -in req.pem -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile ext.cnf -out cert.pem \
-  2>/dev/null || fail "could not sign the certificate"
+"$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 
 mkdir site && cp "$KESTU_E2E_DIR"/pages/features/* site/
 phase() { echo "{\"name\": \"$1\"}" >site/phase.json; }
