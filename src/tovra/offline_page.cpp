@@ -29,6 +29,11 @@ std::string offline_page_url(std::string_view reason, std::string_view detail, s
   return url;
 }
 
+bool is_offline_page(std::string_view url) {
+  constexpr std::string_view page = "kestu://localhost/offline.html";
+  return url.starts_with(page) && (url.size() == page.size() || url[page.size()] == '?' || url[page.size()] == '#');
+}
+
 bool is_web_page(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
 
 }  // namespace tovra

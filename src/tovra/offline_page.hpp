@@ -18,6 +18,9 @@ namespace tovra {
 [[nodiscard]] std::string offline_page_url(std::string_view reason, std::string_view detail, std::string_view target,
                                            std::optional<std::chrono::seconds> next);
 
+// The offline page itself, whatever its query.
+[[nodiscard]] bool is_offline_page(std::string_view url);
+
 // Pages worth coming back to: the service's, over http or https.
 [[nodiscard]] bool is_web_page(std::string_view url);
 

@@ -38,7 +38,7 @@ struct Resilience::System {
 Resilience::Resilience(std::string chat_url) : chat_url_(std::move(chat_url)), target_(chat_url_) { watch_system(); }
 
 Resilience::~Resilience() {
-  cancel();
+  leave_offline();
   if (network_signal_) g_signal_handler_disconnect(g_network_monitor_get_default(), network_signal_);
 }
 
@@ -108,7 +108,12 @@ void Resilience::trouble(const kestu::Webview& webview, const kestu::runtime::Lo
 }
 
 void Resilience::page_load(const kestu::Webview& webview, const kestu::PageLoadPayload& load) {
-  if (!is_web_page(load.url)) return;
+  if (!is_web_page(load.url)) {
+    // Another page of the client's own was opened in place of the offline page: the user went
+    // somewhere, and a try now would take them away from it.
+    if (load.event == kestu::PageLoadPayload::Event::Started && !is_offline_page(load.url)) leave_offline();
+    return;
+  }
   webview_ = webview;
   if (load.event == kestu::PageLoadPayload::Event::Started) {
     // A try is under way, whoever started it (the timer or the Retry button).
@@ -129,16 +134,27 @@ void Resilience::try_now() {
 
 void Resilience::show_offline(const std::string& url) {
   offline_ = true;
+  offline_url_ = url;
   // Not from inside WebKit's signal: the failed load is still being torn down there.
-  auto* task = new std::pair<kestu::Webview, std::string>(*webview_, url);
-  g_idle_add_full(
+  if (offline_idle_) return;
+  offline_idle_ = g_idle_add_full(
       G_PRIORITY_DEFAULT,
-      +[](gpointer data) noexcept -> gboolean {
-        auto* t = static_cast<std::pair<kestu::Webview, std::string>*>(data);
-        (void)kestu::util::guarded("offline page", [&] { navigate(t->first, t->second); });
+      +[](gpointer self) noexcept -> gboolean {
+        auto* me = static_cast<Resilience*>(self);
+        me->offline_idle_ = 0;
+        (void)kestu::util::guarded("offline page", [&] {
+          if (me->offline_ && me->webview_) navigate(*me->webview_, me->offline_url_);
+        });
         return G_SOURCE_REMOVE;
       },
-      task, +[](gpointer data) { delete static_cast<std::pair<kestu::Webview, std::string>*>(data); });
+      this, nullptr);
+}
+
+void Resilience::leave_offline() {
+  offline_ = false;
+  cancel();
+  if (offline_idle_) g_source_remove(offline_idle_);
+  offline_idle_ = 0;
 }
 
 void Resilience::schedule(std::chrono::seconds delay) {

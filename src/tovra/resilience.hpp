@@ -32,6 +32,8 @@ class Resilience {
 
  private:
   void show_offline(const std::string& url);
+  // Neither the offline page nor a try is pending any more.
+  void leave_offline();
   void schedule(std::chrono::seconds delay);
   void cancel();
   void go_back();
@@ -49,6 +51,9 @@ class Resilience {
   // The load in progress has already been reported as failed, so its end is no success.
   bool load_failed_ = false;
   unsigned timer_ = 0;
+  // The offline page to show once WebKit's failure signal has returned.
+  std::string offline_url_;
+  unsigned offline_idle_ = 0;
   unsigned network_signal_ = 0;
   struct System;
   std::unique_ptr<System> system_;

@@ -150,6 +150,25 @@ async function main() {
   if (page.url.searchParams.get('url') !== chatUrl) fail(`the offline page goes back to ${page.url}`);
   console.log(`offline: ${page.title} / ${page.detail} / ${page.next}`);
 
+  // 1b. Another page of the client's own opened over the offline page is where the user went:
+  // no try takes them from it. The wait is the pending try's delay and a margin; a try would
+  // also show in the client's log as one more failed load.
+  const clientLog = () => fs.readFileSync(path.join(work, 'client.log'), 'utf8');
+  const failedLoads = () => clientLog().split('\n').filter((l) => /could not be shown/.test(l)).length;
+  const localPage = 'kestu://localhost/styles.css';
+  const pending = Number(new URL(await driver.getCurrentUrl()).searchParams.get('next'));
+  if (!(pending > 0)) fail(`the offline page names no pending try: ${await driver.getCurrentUrl()}`);
+  await driver.get(localPage);
+  const failedBefore = failedLoads();
+  await sleep((pending + 3) * 1000);
+  const stayed = await driver.getCurrentUrl();
+  if (stayed !== localPage) fail(`a try took the user from ${localPage} to ${stayed}`);
+  if (failedLoads() !== failedBefore) fail(`the chat page was tried while ${localPage} was shown`);
+  // Going to the chat page again fails again, and the tries start over from there.
+  await driver.get(chatUrl).catch(() => {});
+  page = await offlinePage(driver, 'network');
+  console.log(`stayed on ${localPage} for ${pending + 3} s`);
+
   // 2. The service comes up: the chat page comes back with no click.
   startService(goodCerts);
   await serviceListening();
@@ -175,7 +194,6 @@ async function main() {
   killed = await killWebProcess();
   // The driver loses the page whose web process ended (its URL reads empty from then on), so
   // the client's own account of what it showed is read instead.
-  const clientLog = () => fs.readFileSync(path.join(work, 'client.log'), 'utf8');
   const stopped = await until('the client giving up reloading after three ends', async (seen) => {
     seen.last = clientLog().split('\n').slice(-3).join(' | ');
     return clientLog().match(/ended 3 times within a minute; the offline page waits for Retry: (.*)/);

@@ -76,6 +76,13 @@ TEST(OfflinePage, ItsAddressCarriesTheReasonEncoded) {
   for (auto [url, web] : {std::pair{"https://x/", true}, {"http://x/", true}, {"kestu://localhost/offline.html", false},
                           {"javascript:alert(1)", false}, {"", false}})
     EXPECT_EQ(tovra::is_web_page(url), web) << url;
+  // Only the offline page keeps a pending try; any other page of the client's own ends it.
+  for (auto [url, offline] : {std::pair{"kestu://localhost/offline.html", true},
+                              {"kestu://localhost/offline.html?reason=network&next=2", true},
+                              {"kestu://localhost/offline.html#top", true}, {"kestu://localhost/offline.htmlx", false},
+                              {"kestu://localhost/styles.css", false}, {"kestu://localhost/", false},
+                              {"https://localhost/offline.html", false}})
+    EXPECT_EQ(tovra::is_offline_page(url), offline) << url;
 }
 
 TEST(WindowState, ParsesWhatItWritesAndRefusesDamage) {
