@@ -127,10 +127,6 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
   }
 
   connect_window_signals(runtime, id, *wrapper);
-  if (a.visible) {
-    gtk_widget_show(widget);
-    if (a.focused && a.focusable) gtk_window_present(window);
-  }
   gtk_widget_queue_draw(widget);
 
   if (pending.on_created) pending.on_created(window);
@@ -140,6 +136,13 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
       gtk_widget_destroy(widget);
       return std::unexpected(created.error());
     }
+  }
+  // Shown only once its web view is in it and loading: WebKit takes a page whose view was
+  // mapped into an already visible window for one in the background, and keeps its web
+  // process awake with responsiveness checks (at 20 s, 40 s, 80 s, ...) for as long as it runs.
+  if (a.visible) {
+    gtk_widget_show(widget);
+    if (a.focused && a.focusable) gtk_window_present(window);
   }
   return wrapper;
 }
