@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <libsoup/soup.h>
 
+#include "core/runtime/script_batch.hpp"
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "runtime/pending_replies.hpp"
@@ -161,7 +162,8 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
             if (r.page && state && state->page_counter && *r.page != state->page_counter->load()) {
               return util::log(util::LogLevel::Trace, "dropped a script for a page that is gone");
             }
-            evaluate(view, r.script, nullptr);
+            if (r.call.empty()) return evaluate(view, r.script, nullptr);
+            evaluate(view, program_of(r), nullptr);
           },
           [&](vm::EvaluateScriptWithCallback& r) { evaluate(view, r.script, std::move(r.callback)); },
           [&](vm::CookiesForUrl& r) {

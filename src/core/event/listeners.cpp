@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/scripts/scripts.hpp"
 #include "util/log.hpp"
 #include "util/task/boundary.hpp"
 
@@ -89,7 +90,7 @@ Result<EventId> Listeners::listen_js(const PageEndpoint& webview, const std::str
                                      const EventTarget& target, std::uint32_t handler) {
   const EventId id = next_event_id();
   if (!webview.evaluate) return fail(ErrorKind::WebviewNotFound);
-  if (auto done = webview.evaluate(listener_registration_script(event, id, target, handler), true); !done)
+  if (auto done = webview.evaluate(PageScript{listener_registration_script(event, id, target, handler), true}); !done)
     return fail(std::move(done.error()));
   std::lock_guard lock(page_mutex_);
   page_[webview.label][event].insert_or_assign(id, target);
@@ -181,12 +182,14 @@ Result<> Listeners::emit_to_pages(const EmitArgs& args, const ListenerFilter& fi
       std::vector<EventId> ids;
       for (const auto& [id, target] : records->second)
         if (target.kind == EventTarget::Kind::Any || !filter || filter(target)) ids.push_back(id);
-      scripts.emplace_back(&endpoint, event_delivery_script(args.event, args.payload, ids));
+      scripts.emplace_back(&endpoint, event_delivery(args.event, args.payload, ids));
     }
   }
-  for (const auto& [endpoint, script] : scripts) {
+  for (auto& [endpoint, script] : scripts) {
     if (!endpoint->evaluate) continue;
-    if (auto done = endpoint->evaluate(script, args.serialized); !done) return done;
+    if (auto done = endpoint->evaluate(PageScript{std::move(script), args.serialized, scripts::kListenersFunctionName});
+        !done)
+      return done;
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,9 +41,17 @@ struct Event {
 };
 using NativeCallback = std::function<void(const Event&)>;
 
-// Runs one script in one web view (through its dispatcher in the application). `joinable`
-// says the script cannot fail to parse, so it may share one evaluation with others.
-using ScriptRunner = std::function<Result<>(const std::string& script, bool joinable)>;
+// A script for one web view. `joinable`: its text cannot fail to parse, so it may share one
+// evaluation with others. With `call` (a constant name), the text is one element of the list
+// that page function is called with, as runtime::vm::EvaluateScript has it.
+struct PageScript {
+  std::string text;
+  bool joinable = false;
+  std::string_view call;
+};
+
+// Runs one script in one web view (through its dispatcher in the application).
+using ScriptRunner = std::function<Result<>(PageScript script)>;
 
 struct PageEndpoint {
   std::string label;

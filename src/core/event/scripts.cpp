@@ -1,5 +1,6 @@
 #include "core/event/scripts.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -10,7 +11,13 @@ namespace kestu {
 
 namespace {
 
-std::string json_string(std::string_view text) { return json_text_lossy(nlohmann::json(std::string(text))); }
+std::string json_string(std::string_view text) {
+  // Event names are almost always plain ASCII that needs no escape; they are quoted for every
+  // emission, so spare them the JSON document.
+  const bool plain = std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (plain) return fmt::format("\"{}\"", text);
+  return json_text_lossy(nlohmann::json(std::string(text)));
+}
 
 }  // namespace
 
@@ -18,26 +25,22 @@ std::string json_text_lossy(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string event_delivery_script(std::string_view event, std::string_view payload_json,
-                                  std::span<const EventId> ids) {
-  // Built for every emission: the constant part is encoded once, and the ids, plain numbers,
-  // are written as the JSON array they are without building one. A block, not a function
-  // called on the spot: a page compiles every function it is sent, and a burst of events
-  // would make it compile one per event.
-  static const std::string head =
-      fmt::format("{{ const fn = window[{}]; fn && fn({{event: ", json_string(scripts::kListenersFunctionName));
+std::string event_delivery(std::string_view event, std::string_view payload_json, std::span<const EventId> ids) {
+  // Built for every emission and read as data by the page (see script_batch.hpp): nothing but
+  // JSON, and as short as it can be, since the page reads it once per event. The ids, plain
+  // numbers, are written as the JSON array they are without building one.
   std::string out;
-  out.reserve(head.size() + event.size() + payload_json.size() + 11 * ids.size() + 32);
-  out += head;
+  out.reserve(event.size() + payload_json.size() + 11 * ids.size() + 12);
+  out += '[';
   out += json_string(event);
-  out += ", payload: ";
+  out += ',';
   out += payload_json;
-  out += "}, [";
+  out += ",[";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i > 0) out += ',';
     fmt::format_to(std::back_inserter(out), "{}", ids[i]);
   }
-  out += "]) }";
+  out += "]]";
   return out;
 }
 

@@ -15,10 +15,12 @@ using EventId = std::uint32_t;
 // JSON text that never fails: bytes that are not UTF-8 become U+FFFD rather than an exception.
 [[nodiscard]] std::string json_text_lossy(const nlohmann::json& value);
 
-// Calls the page's delivery function with the event and the ids of the page's listeners that
-// should hear it; `payload_json` is inserted as it is, so it must be JSON text.
-[[nodiscard]] std::string event_delivery_script(std::string_view event, std::string_view payload_json,
-                                                std::span<const EventId> ids);
+// One delivery for the page's delivery function: the event, its payload and the ids of the
+// page's listeners that should hear it, as the JSON array [event, payload, ids]. The function is
+// called with a list of these (see runtime/script_batch.hpp); `payload_json` is inserted as it
+// is, so it must be JSON text.
+[[nodiscard]] std::string event_delivery(std::string_view event, std::string_view payload_json,
+                                         std::span<const EventId> ids);
 
 // Creates the page half of a listener: the entry under `id` in the page's listener object,
 // with the listener's target and the page callback that runs on delivery.

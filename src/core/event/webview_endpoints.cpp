@@ -6,8 +6,9 @@ namespace kestu {
 
 PageEndpoint page_endpoint(const Webview& webview) {
   return PageEndpoint{webview.label(),
-                      [dispatcher = webview.dispatcher()](const std::string& script, bool joinable) -> Result<> {
-                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{script, joinable}));
+                      [dispatcher = webview.dispatcher()](PageScript script) -> Result<> {
+                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{
+                            std::move(script.text), script.joinable, std::nullopt, script.call}));
                       }};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -124,7 +125,14 @@ struct AddEventListener { WebviewEventId id; WebviewEventListener listener; };
 // block, so queued ones can share one evaluation (see script_batch.hpp).
 // With `page`, the script is meant for that document of the web view (see
 // DesktopWebviewDispatcher::page) and is dropped once another has replaced it.
-struct EvaluateScript { std::string script; bool joinable = false; std::optional<std::uint64_t> page; };
+// With `call` (the name of a page function, a constant), `script` is not a program but one
+// element of the list that function is called with; program_of gives the program.
+struct EvaluateScript {
+  std::string script;
+  bool joinable = false;
+  std::optional<std::uint64_t> page;
+  std::string_view call;
+};
 struct EvaluateScriptWithCallback { std::string script; util::UniqueFunction<void(std::string)> callback; };
 struct CookiesForUrl { std::string url; Reply<Result<std::vector<Cookie>>> reply; };
 struct Cookies { Reply<Result<std::vector<Cookie>>> reply; };

@@ -16,6 +16,53 @@ vm::EvaluateScript* joinable(Message& message, const msg::Webview* to = nullptr)
   return script && script->joinable ? script : nullptr;
 }
 
+vm::EvaluateScript& script_at(std::deque<Message>& batch, std::size_t at) {
+  return std::get<vm::EvaluateScript>(std::get<msg::Webview>(batch[at]).request);
+}
+
+// The end of the run of calls of one function that starts at `from`, or from + 1 for a script
+// that is not a call.
+std::size_t segment_end(std::deque<Message>& batch, std::size_t from, std::size_t end) {
+  const std::string_view call = script_at(batch, from).call;
+  std::size_t at = from + 1;
+  if (call.empty()) return at;
+  while (at < end && script_at(batch, at).call == call) ++at;
+  return at;
+}
+
+// Scripts [from, end) of `batch`, all joinable, for one web view and page, as one program.
+std::string joined_program(std::deque<Message>& batch, std::size_t from, std::size_t end) {
+  std::size_t size = 0;
+  for (std::size_t k = from; k < end; ++k) {
+    const auto& script = script_at(batch, k);
+    size += script.script.size() + script.call.size() + kOpen.size() + kClose.size() + 4;
+  }
+  std::string out;
+  out.reserve(size);
+  // No try block when the whole evaluation is one call: that is what lets the engine read it
+  // as data.
+  const bool guarded = segment_end(batch, from, end) != end || script_at(batch, from).call.empty();
+  for (std::size_t k = from; k < end;) {
+    const std::size_t next = segment_end(batch, k, end);
+    if (guarded) out += kOpen;
+    const auto& first = script_at(batch, k);
+    if (first.call.empty()) {
+      out += first.script;
+    } else {
+      out += first.call;
+      out += "([";
+      for (std::size_t e = k; e < next; ++e) {
+        if (e > k) out += ',';
+        out += script_at(batch, e).script;
+      }
+      out += "])";
+    }
+    if (guarded) out += kClose;
+    k = next;
+  }
+  return out;
+}
+
 }  // namespace
 
 void join_queued_scripts(std::deque<Message>& batch) {
@@ -38,21 +85,24 @@ void join_queued_scripts(std::deque<Message>& batch) {
       i = end;
       continue;
     }
-    std::size_t size = 0;
-    for (std::size_t k = i; k < end; ++k) size += joinable(batch[k])->script.size() + kOpen.size() + kClose.size();
-    std::string joined;
-    joined.reserve(size);
-    for (std::size_t k = i; k < end; ++k) {
-      joined += kOpen;
-      joined += joinable(batch[k])->script;
-      joined += kClose;
-    }
     auto& head = std::get<msg::Webview>(batch[i]);
     const auto page = first->page;
-    out.push_back(msg::Webview{head.window_id, head.webview_id, vm::EvaluateScript{std::move(joined), true, page}});
+    out.push_back(msg::Webview{head.window_id, head.webview_id,
+                               vm::EvaluateScript{joined_program(batch, i, end), true, page}});
     i = end;
   }
   batch.swap(out);
+}
+
+std::string program_of(const vm::EvaluateScript& script) {
+  if (script.call.empty()) return script.script;
+  std::string out;
+  out.reserve(script.call.size() + script.script.size() + 4);
+  out += script.call;
+  out += "([";
+  out += script.script;
+  out += "])";
+  return out;
 }
 
 }  // namespace kestu::runtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "core/runtime/messages.hpp"
 
@@ -14,6 +15,16 @@ namespace kestu::runtime {
 // parse are marked joinable by their producers: generated text around values this side
 // serialised, never JSON text a command handed over ready-made. Scripts that are not joinable
 // and every other message keep their place, so the order of effects a page sees does not change.
+//
+// Calls of a page function go further: neighbours calling the same function become one call
+// with all their elements in order, and an evaluation that is nothing but that call has no try
+// block around it. A program of the form `name(JSON)` is read by the engine as data, not
+// compiled and run as code, and compiling was most of what a burst of events cost the page. In
+// exchange the function must keep the failure of one element from reaching the next (an
+// exception out of it would drop the elements after), and a joinable element must be JSON.
 void join_queued_scripts(std::deque<Message>& batch);
+
+// The program that evaluates `script` on its own.
+[[nodiscard]] std::string program_of(const vm::EvaluateScript& script);
 
 }  // namespace kestu::runtime

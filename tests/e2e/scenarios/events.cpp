@@ -46,6 +46,20 @@ void bus(const AppHandle& app, const Webview& main) {
   e2e::wait_for_js(main, "window.__burst.length === 200", "all 200 burst events");
   e2e::check(e2e::eval_json(main, "window.__burst.every((v, i) => v === i)") == Json(true), "burst events out of order");
 
+  // Of two listeners of one event, the first throws on every event: the second still hears each
+  // one. A script that may not share an evaluation, sent between the events, runs where it was
+  // sent, and so does a joinable script of another kind.
+  (void)e2e::call(main, "Promise.all([" + kEvent + ".listen('mixed', () => { throw new Error('first'); }), " + kEvent +
+                            ".listen('mixed', (e) => window.__mixed.push(e.payload))])");
+  for (int i = 0; i < 3; ++i) (void)app.manager().listeners.emit("mixed", i);
+  (void)main.dispatcher().set(runtime::vm::EvaluateScript{"window.__mixed.push('alone')"});
+  for (int i = 3; i < 5; ++i) (void)app.manager().listeners.emit("mixed", i);
+  (void)main.dispatcher().set(runtime::vm::EvaluateScript{"window.__mixed.push('joined')", true});
+  for (int i = 5; i < 7; ++i) (void)app.manager().listeners.emit("mixed", i);
+  e2e::wait_for_js(main, "window.__mixed.length === 9", "all mixed events and both scripts");
+  e2e::check(e2e::eval_json(main, "window.__mixed") == Json::parse(R"([0,1,2,"alone",3,4,"joined",5,6])"),
+             "mixed events and scripts: " + e2e::eval_json(main, "window.__mixed").dump());
+
   // A Window main listener hears emit_to aimed at AnyLabel main, not at Webview main.
   (void)e2e::call(main, kEvent + ".listen('aimed', (e) => window.__win.push(e.payload), {target: {kind: 'Window', label: 'main'}})");
   (void)app.manager().listeners.emit_to(EventTarget::webview("main"), "aimed", "to the web view");
@@ -196,7 +210,7 @@ void scenario(const AppHandle& app) {
   e2e::check(main && watcher, "web views registered");
   for (const auto* w : {&*main, &*watcher})
     e2e::wait_for_js(*w, "window.__pageReady === true && window.__KESTU__ !== undefined", "the page and its API");
-  (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; window.__burst = []; 1");
+  (void)e2e::eval(*main, "window.__a = []; window.__b = []; window.__win = []; window.__resized = []; window.__burst = []; window.__mixed = []; 1");
   bus(app, *main);
   paths(*main);
   channels_and_images(app, *main);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/event/commands.hpp"
 #include "core/event/listeners.hpp"
 #include "page_fixture.hpp"
@@ -10,8 +12,10 @@ namespace {
 using nlohmann::json;
 using testing::FakePages;
 
+using testing::delivery_program;
+
 std::string delivery(const std::string& event, const std::string& payload, std::vector<EventId> ids) {
-  return event_delivery_script(event, payload, ids);
+  return delivery_program(event, payload, ids);
 }
 
 class PageListeners : public ::testing::Test {
@@ -27,17 +31,36 @@ class PageListeners : public ::testing::Test {
   }
 };
 
-TEST_F(PageListeners, DeliveryScriptFormat) {
-  EXPECT_EQ(delivery("kestu://focus", R"({"a":1})", {0, 3}),
-            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
-            R"(fn && fn({event: "kestu://focus", payload: {"a":1}}, [0,3]) })");
-  EXPECT_EQ(delivery("e", "null", {}),
-            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
-            R"(fn && fn({event: "e", payload: null}, []) })");
-  // An event name that needs escaping stays one string literal.
-  EXPECT_EQ(delivery("a\"b</script>", "1", {4294967295u}),
-            R"({ const fn = window["__internal_unstable_listeners_function_id__"]; )"
-            R"(fn && fn({event: "a\"b</script>", payload: 1}, [4294967295]) })");
+// A delivery is the element [event, payload, ids] of the list the page's delivery function is
+// called with, and nothing but JSON: the page reads it as data.
+TEST_F(PageListeners, DeliveryFormat) {
+  const std::vector<std::tuple<std::string, std::string, std::vector<EventId>, std::string>> cases{
+      {"kestu://focus", R"({"a":1})", {0, 3}, R"(["kestu://focus",{"a":1},[0,3]])"},
+      {"e", "null", {}, R"(["e",null,[]])"},
+      // An event name that needs escaping stays one string.
+      {"a\"b</script>", "1", {4294967295u}, R"(["a\"b</script>",1,[4294967295]])"},
+      {"tab\there\\", "[]", {1}, R"(["tab\there\\",[],[1]])"},
+  };
+  for (const auto& [event, payload, ids, expected] : cases) {
+    const std::string entry = event_delivery(event, payload, ids);
+    EXPECT_EQ(entry, expected);
+    const json parsed = json::parse(entry, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << entry;
+    EXPECT_EQ(parsed[0], event);
+  }
+}
+
+TEST_F(PageListeners, DeliveriesGoToTheDeliveryFunctionAndMayBeJoined) {
+  listen("a", "ev", EventTarget::any());
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", json{{"n", 1}}));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{R"(__internal_unstable_listeners_function_id__([["ev",{"n":1},[0]]]))"});
+  EXPECT_EQ(pages.joinable("a"), std::vector<bool>{true});
+  // A payload handed over ready-made goes to the same function, but alone: nothing says it parses.
+  pages.clear();
+  ASSERT_TRUE(bus.emit_args(EmitArgs{"ev", R"({"cut)", false}, {}));
+  EXPECT_EQ(pages.scripts("a"), std::vector<std::string>{R"(__internal_unstable_listeners_function_id__([["ev",{"cut,[0]]]))"});
+  EXPECT_EQ(pages.joinable("a"), std::vector<bool>{false});
 }
 
 TEST_F(PageListeners, OneScriptPerWebviewWithAllMatchingIdsEvenWhenNoneMatch) {

@@ -8,19 +8,27 @@
 #include <vector>
 
 #include "core/event/listeners.hpp"
+#include "core/runtime/script_batch.hpp"
 
 namespace kestu::testing {
+
+// The program a web view runs for one delivery evaluated alone.
+inline std::string delivery_program(std::string_view event, std::string_view payload, std::vector<EventId> ids) {
+  return "__internal_unstable_listeners_function_id__([" + event_delivery(event, payload, ids) + "])";
+}
 
 class FakePages {
  public:
   explicit FakePages(std::vector<std::string> labels) : labels_(std::move(labels)) {}
 
   PageEndpoint endpoint(const std::string& label) {
-    return PageEndpoint{label, [this, label](const std::string& script, bool joinable) -> Result<> {
+    return PageEndpoint{label, [this, label](PageScript script) -> Result<> {
                           std::lock_guard lock(mutex_);
                           if (failing_.contains(label)) return fail(Error::other("evaluation failed in " + label));
-                          scripts_[label].push_back(script);
-                          joinable_[label].push_back(joinable);
+                          // Kept as the program the web view would run for this script alone.
+                          scripts_[label].push_back(
+                              runtime::program_of({std::move(script.text), script.joinable, {}, script.call}));
+                          joinable_[label].push_back(script.joinable);
                           return {};
                         }};
   }

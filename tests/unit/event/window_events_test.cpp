@@ -88,9 +88,9 @@ TEST(WindowEventEmission, PageListenerOnTheWindowPreventsTheClose) {
     EXPECT_EQ(signal.prevented(), prevented) << event_target_to_json(target);
     // The event goes out either way; the id is listed only when the listener is this window's.
     EXPECT_EQ(pages.scripts("main"),
-              std::vector<std::string>{event_delivery_script(kCloseRequestedEvent, "null",
-                                                             prevented ? std::vector<EventId>{0}
-                                                                       : std::vector<EventId>{})});
+              std::vector<std::string>{testing::delivery_program(kCloseRequestedEvent, "null",
+                                                                 prevented ? std::vector<EventId>{0}
+                                                                           : std::vector<EventId>{})});
   }
 }
 

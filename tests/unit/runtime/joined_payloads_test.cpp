@@ -31,7 +31,7 @@ using ipc::InvokeResponseBody;
 json run_in_node(const std::deque<Message>& batch) {
   json scripts = json::array();
   for (const auto& message : batch)
-    scripts.push_back(std::get<vm::EvaluateScript>(std::get<msg::Webview>(message).request).script);
+    scripts.push_back(program_of(std::get<vm::EvaluateScript>(std::get<msg::Webview>(message).request)));
   const auto dir = std::filesystem::temp_directory_path() / ("kestu-joined-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "page.js";
@@ -41,8 +41,8 @@ json run_in_node(const std::deque<Message>& batch) {
            "globalThis.window = globalThis;\n"
            "window.__KESTU_INTERNALS__ = { runCallback: (id, value) => seen.callbacks.push([id, value]),\n"
            "  invoke: () => new Promise(() => {}) };\n"
-           "window.__internal_unstable_listeners_function_id__ = (data, ids) =>\n"
-           "  seen.events.push([data.event, data.payload, ids]);\n"
+           "window.__internal_unstable_listeners_function_id__ = (deliveries) =>\n"
+           "  seen.events.push(...deliveries);\n"
            "console.error = () => {};\n"
            "for (const script of " << scripts.dump() << ") {\n"
            "  try { (0, eval)(script) } catch (e) { seen.failures.push(e.name) }\n"
@@ -72,7 +72,11 @@ TEST(JoinedScripts, AScriptThatCannotParseFailsAloneAndTrickyPayloadsArriveIntac
     batch.push_back(msg::Webview{1, 2, vm::EvaluateScript{std::move(script), joinable}});
     return {};
   };
-  const PageEndpoint page{"main", [&](const std::string& script, bool joinable) { return queue(script, joinable); }};
+  const PageEndpoint page{"main", [&](PageScript script) -> kestu::Result<> {
+                            batch.push_back(msg::Webview{1, 2, vm::EvaluateScript{std::move(script.text), script.joinable,
+                                                                                  {}, script.call}});
+                            return {};
+                          }};
   auto parked = std::make_shared<ChannelDataIpcQueue>();
   const auto answer = Channel::callback_channel(7, parked, 2, queue);
   ASSERT_TRUE(answer.send(*InvokeResponseBody::serialize(tricky)));

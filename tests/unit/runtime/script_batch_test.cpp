@@ -11,7 +11,10 @@ namespace kestu::runtime {
 namespace {
 
 // A queue written as words: "a:x" is a joinable script "x" for web view a, "a!x" one that is
-// not joinable, "T" any other message. The result reads the same way, joined scripts as "a:x|y".
+// not joinable, "a=x" a joinable call of page function f with element x, "a~x" one that is not
+// joinable, "a#x" a joinable call of function g, "T" any other message. The result reads the
+// same way: a joined evaluation as "a:" and its parts, each in a try block of its own, as
+// "x|f(1,2)"; one that is a single call with no try block as "a=f(1,2)".
 std::deque<Message> queue_of(const std::vector<std::string>& words) {
   std::deque<Message> out;
   for (const auto& w : words) {
@@ -20,9 +23,21 @@ std::deque<Message> queue_of(const std::vector<std::string>& words) {
       continue;
     }
     const WebviewId id = w[0] == 'a' ? 1 : 2;
-    out.push_back(msg::Webview{7, id, vm::EvaluateScript{w.substr(2), w[1] == ':'}});
+    const char kind = w[1];
+    const std::string_view call = kind == '=' || kind == '~' ? "f" : kind == '#' ? "g" : "";
+    out.push_back(
+        msg::Webview{7, id, vm::EvaluateScript{w.substr(2), kind == ':' || kind == '=' || kind == '#', {}, call}});
   }
   return out;
+}
+
+// "f([1,2])" as "f(1,2)"; any other text as it is.
+std::string part_of(const std::string& text) {
+  for (const std::string call : {"f", "g"}) {
+    if (text.starts_with(call + "([") && text.ends_with("])"))
+      return call + "(" + text.substr(call.size() + 2, text.size() - call.size() - 4) + ")";
+  }
+  return text;
 }
 
 std::vector<std::string> words_of(const std::deque<Message>& queue) {
@@ -34,6 +49,13 @@ std::vector<std::string> words_of(const std::deque<Message>& queue) {
       continue;
     }
     const auto& script = std::get<vm::EvaluateScript>(webview->request);
+    std::string word(1, webview->webview_id == 1 ? 'a' : 'b');
+    if (!script.call.empty()) {
+      // Untouched: a call is made into a program only when it is evaluated.
+      word += script.call == "g" ? '#' : script.joinable ? '=' : '~';
+      out.push_back(word + script.script);
+      continue;
+    }
     std::string text = script.script;
     // Reduce a joined script back to its parts, checking each sits in a try block of its own.
     if (text.starts_with("try {\n")) {
@@ -42,12 +64,15 @@ std::vector<std::string> words_of(const std::deque<Message>& queue) {
       while ((at = text.find("try {\n", at)) != std::string::npos) {
         const auto end = text.find("\n} catch (e) { console.error(e) }\n", at);
         EXPECT_NE(end, std::string::npos) << text;
-        parts += (parts.empty() ? "" : "|") + text.substr(at + 6, end - at - 6);
+        parts += (parts.empty() ? "" : "|") + part_of(text.substr(at + 6, end - at - 6));
         at = end;
       }
       text = parts;
+    } else if (part_of(text) != text) {
+      out.push_back(word + "=" + part_of(text));
+      continue;
     }
-    out.push_back(std::string(1, webview->webview_id == 1 ? 'a' : 'b') + (script.joinable ? ":" : "!") + text);
+    out.push_back(word + (script.joinable ? ":" : "!") + text);
   }
   return out;
 }
@@ -66,12 +91,29 @@ TEST(JoinQueuedScripts, FoldsOnlyNeighboursForTheSameWebview) {
       {{"a:1", "a!2", "a:3"}, {"a:1", "a!2", "a:3"}},
       {{"a!1", "a!2"}, {"a!1", "a!2"}},
       {{"b:1", "b:2", "a:3", "a:4"}, {"b:1|2", "a:3|4"}},
+      // Neighbouring calls of one function become one call, with no try block when nothing
+      // else shares the evaluation.
+      {{"a=1"}, {"a=1"}},
+      {{"a=1", "a=2", "a=3"}, {"a=f(1,2,3)"}},
+      {{"a=1", "a=2", "b=3", "b=4"}, {"a=f(1,2)", "b=f(3,4)"}},
+      {{"a=1", "a:x", "a=2", "a=3"}, {"a:f(1)|x|f(2,3)"}},
+      {{"a=1", "a#2", "a=3"}, {"a:f(1)|g(2)|f(3)"}},
+      // A call that may not be joined, or any other message, keeps its place between them.
+      {{"a=1", "a~2", "a=3"}, {"a=1", "a~2", "a=3"}},
+      {{"a=1", "a!x", "a=2", "a=3"}, {"a=1", "a!x", "a=f(2,3)"}},
+      {{"a=1", "a=2", "T", "a=3", "a=4"}, {"a=f(1,2)", "T", "a=f(3,4)"}},
+      {{"a=1", "b=2", "a=3"}, {"a=1", "b=2", "a=3"}},
   };
   for (const auto& c : cases) {
     auto queue = queue_of(c.in);
     join_queued_scripts(queue);
     EXPECT_EQ(words_of(queue), c.out) << ::testing::PrintToString(c.in);
   }
+}
+
+TEST(JoinQueuedScripts, ACallAloneIsItsFunctionAppliedToAListOfOne) {
+  EXPECT_EQ(program_of(vm::EvaluateScript{"x = 1", true}), "x = 1");
+  EXPECT_EQ(program_of(vm::EvaluateScript{R"(["e",null,[]])", false, {}, "f"}), R"(f([["e",null,[]]]))");
 }
 
 TEST(JoinQueuedScripts, KeepsTheWindowOfTheWebview) {

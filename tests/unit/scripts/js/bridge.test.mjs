@@ -197,6 +197,38 @@ test('event deliveries reach the listed listeners and the event plugin forgets t
   assert.equal(page.warnings.length, 1, 'the forgotten callback only warns')
 })
 
+test('a list of deliveries runs in order, and a listener that throws costs no other listener or event', () => {
+  const page = makePage()
+  const { window } = page
+  const internals = window.__KESTU_INTERNALS__
+  const seen = []
+  const throwing = internals.transformCallback((e) => {
+    seen.push(['t', e.id, e.payload])
+    throw new Error('listener broke')
+  })
+  const quiet = internals.transformCallback((e) => seen.push(['q', e.id, e.event, e.payload]))
+  window.__internal_unstable_listeners_object_id__ = {
+    ping: { 1: { handlerId: throwing }, 2: { handlerId: quiet } },
+    pong: { 3: { handlerId: quiet } }
+  }
+  const deliver = window.__internal_unstable_listeners_function_id__
+  deliver([
+    ['ping', { n: 1 }, [1, 2]],
+    ['nobody', 0, [1]],
+    ['pong', null, [3]],
+    ['ping', [2], [2, 1]]
+  ])
+  assert.deepEqual(seen, [
+    ['t', 1, { n: 1 }],
+    ['q', 2, 'ping', { n: 1 }],
+    ['q', 3, 'pong', null],
+    ['q', 2, 'ping', [2]],
+    ['t', 1, [2]]
+  ])
+  assert.equal(page.errors.length, 2, 'each throw is reported')
+  assert.equal(page.errors[0][0].message, 'listener broke')
+})
+
 test('invoke calls made before ipc exists wait and then go out in order', async (t) => {
   t.mock.timers.enable({ apis: ['setInterval'] })
   const window = { __KESTU_INTERNALS__: { plugins: {} }, crypto: globalThis.crypto }
