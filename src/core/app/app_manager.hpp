@@ -79,7 +79,7 @@ class AppManager {
 
   InvokeHandler invoke_handler;
   std::string invoke_key;
-  std::string invoke_initialization_script;
+  ScriptText invoke_initialization_script;
   UriSchemeTable uri_scheme_protocols;
   std::vector<WindowEventListener> window_event_listeners;
   std::vector<MenuEventListener> menu_event_listeners;
