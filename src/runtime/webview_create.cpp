@@ -68,7 +68,7 @@ WebKitUserContentManager* content_manager(const WebviewAttributes& a) {
     webkit_user_script_unref(script);
   };
   add(kIpcBridgeScript, true);
-  for (const auto& script : a.initialization_scripts) add(script.script, script.for_main_frame_only);
+  for (const auto& script : a.initialization_scripts) add(script.script.str(), script.for_main_frame_only);
   return ucm;
 }
 

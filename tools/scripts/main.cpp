@@ -36,7 +36,7 @@ int die(const std::string& message) {
 
 nlohmann::json to_json(const std::vector<kestu::InitializationScript>& scripts) {
   auto out = nlohmann::json::array();
-  for (const auto& s : scripts) out.push_back({{"script", s.script}, {"for_main_frame_only", s.for_main_frame_only}});
+  for (const auto& s : scripts) out.push_back({{"script", s.script.str()}, {"for_main_frame_only", s.for_main_frame_only}});
   return out;
 }
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   plugins.push_back(kestu::channel_plugin());
   for (const auto& plugin : plugins)
     if (auto script = plugin->initialization_script_2()) plugin_scripts.push_back(std::move(*script));
-  const std::vector<std::string> global_api = kestu::scripts::global_api_scripts();
+  const std::vector<kestu::ScriptText> global_api = kestu::scripts::global_api_scripts();
 
   // The client's settings: global API on, prototypes not frozen, custom schemes over http.
   kestu::scripts::WebviewScriptInputs inputs;

@@ -85,9 +85,11 @@ void on_event_loop_event(const AppHandle& app, const RunEvent& event, const RunC
       e && std::holds_alternative<runtime::window_event::Destroyed>(e->event)) {
     if (auto window = manager.windows.remove(e->label)) {
       // The window registry is released before the web views leave theirs.
-      for (const auto& webview : manager.webviews.snapshot())
-        if (webview.dispatcher().window_id() == window->dispatcher().window_id())
-          manager.webviews.remove(webview.label());
+      for (const auto& webview : manager.webviews.snapshot()) {
+        if (webview.dispatcher().window_id() != window->dispatcher().window_id()) continue;
+        manager.webviews.remove(webview.label());
+        manager.listeners.forget_webview(webview.label());
+      }
     }
   }
   if (const auto* menu = std::get_if<run_event::MenuEvent>(&event)) {

@@ -48,8 +48,9 @@ class WebviewRegistry {
   [[nodiscard]] bool contains(const std::string& label) const;
   void insert(const Webview& webview);
   void remove(const std::string& label);
-  // Removes the entry only while it is still that web view (not a later one of the same label).
-  void remove_if_same(const std::string& label, runtime::WebviewId id);
+  // Removes the entry only while it is still that web view (not a later one of the same label);
+  // true when it did.
+  bool remove_if_same(const std::string& label, runtime::WebviewId id);
   [[nodiscard]] std::vector<Webview> snapshot() const;
 
  private:
@@ -79,7 +80,7 @@ class AppManager {
 
   InvokeHandler invoke_handler;
   std::string invoke_key;
-  std::string invoke_initialization_script;
+  ScriptText invoke_initialization_script;
   UriSchemeTable uri_scheme_protocols;
   std::vector<WindowEventListener> window_event_listeners;
   std::vector<MenuEventListener> menu_event_listeners;

@@ -7,6 +7,7 @@
 #include "core/config/config.hpp"
 #include "core/config/package_info.hpp"
 #include "core/runtime/types.hpp"
+#include "core/scripts/script_text.hpp"
 
 namespace kestu {
 
@@ -21,7 +22,7 @@ struct Context {
   PackageInfo package_info;
   std::shared_ptr<RuntimeAuthority> runtime_authority;
   // Injected into every page when the global API option is on.
-  std::vector<std::string> global_api_scripts;
+  std::vector<ScriptText> global_api_scripts;
 };
 
 }  // namespace kestu

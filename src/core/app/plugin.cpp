@@ -44,7 +44,7 @@ std::expected<void, std::string> KestuPlugin::initialize(const AppHandle& app, c
 
 std::optional<std::string> KestuPlugin::initialization_script() const {
   if (!script_) return std::nullopt;
-  return script_->script;
+  return script_->script.str();
 }
 
 bool KestuPlugin::extend_api(Invoke& invoke) { return invoke_handler_ ? invoke_handler_(invoke) : false; }

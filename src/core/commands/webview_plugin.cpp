@@ -67,7 +67,8 @@ nlohmann::ordered_json webview_refs(const AppManager& manager) {
 // leaves the web view registered and working, as it still is.
 Result<> close_webview(const Webview& webview, AppManager& manager) {
   if (auto sent = webview.dispatcher().set(vm::Close{}); !sent) return from_runtime(std::move(sent));
-  manager.webviews.remove_if_same(webview.label(), webview.dispatcher().webview_id());
+  if (manager.webviews.remove_if_same(webview.label(), webview.dispatcher().webview_id()))
+    manager.listeners.forget_webview(webview.label());
   return {};
 }
 

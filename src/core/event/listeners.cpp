@@ -107,6 +107,11 @@ void Listeners::unlisten_js(const std::string& event, EventId id) {
   }
 }
 
+void Listeners::forget_webview(const std::string& label) {
+  std::lock_guard lock(page_mutex_);
+  page_.erase(label);
+}
+
 bool Listeners::has_js_listener(const std::string& event, const ListenerFilter& filter) const {
   std::lock_guard lock(page_mutex_);
   for (const auto& [label, events] : page_) {

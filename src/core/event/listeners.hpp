@@ -88,6 +88,10 @@ class Listeners {
                             std::uint32_t handler);
   // Forgets the records of `event` with `id` in every web view; the page has dropped its half.
   void unlisten_js(const std::string& event, EventId id);
+  // Forgets every record of the web view `label`, whose page is gone with it. Kept, they would
+  // pile up with every window opened and closed, and a later web view of the same label would
+  // inherit them: its window's close requests held for a page that no longer exists.
+  void forget_webview(const std::string& label);
 
   // Whether a page listener for `event` is registered whose target passes `filter`.
   [[nodiscard]] bool has_js_listener(const std::string& event, const ListenerFilter& filter) const;

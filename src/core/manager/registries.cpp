@@ -52,10 +52,12 @@ void WebviewRegistry::remove(const std::string& label) {
   std::lock_guard lock(mutex_);
   webviews_.erase(label);
 }
-void WebviewRegistry::remove_if_same(const std::string& label, runtime::WebviewId id) {
+bool WebviewRegistry::remove_if_same(const std::string& label, runtime::WebviewId id) {
   std::lock_guard lock(mutex_);
   auto it = webviews_.find(label);
-  if (it != webviews_.end() && it->second.dispatcher().webview_id() == id) webviews_.erase(it);
+  if (it == webviews_.end() || it->second.dispatcher().webview_id() != id) return false;
+  webviews_.erase(it);
+  return true;
 }
 std::vector<Webview> WebviewRegistry::snapshot() const {
   std::lock_guard lock(mutex_);

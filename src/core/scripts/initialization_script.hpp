@@ -1,11 +1,11 @@
 #pragma once
 // One script injected into a web view at document start.
-#include <string>
+#include "core/scripts/script_text.hpp"
 
 namespace kestu {
 
 struct InitializationScript {
-  std::string script;
+  ScriptText script;
   // Injected into the top frame only; otherwise into every frame, iframes included.
   bool for_main_frame_only = true;
 

@@ -89,8 +89,10 @@ Rendered render_drag_region_script() {
   return render(embedded::drag_region, values);
 }
 
-std::vector<std::string> global_api_scripts() {
-  return {std::string(embedded::global_api_bundle), std::string(embedded::opener_global_api)};
+std::vector<ScriptText> global_api_scripts() {
+  static const std::vector<ScriptText> scripts{ScriptText(embedded::global_api_bundle),
+                                               ScriptText(embedded::opener_global_api)};
+  return scripts;
 }
 
 }  // namespace kestu::scripts

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/scripts/script_text.hpp"
+
 namespace kestu::scripts {
 
 inline constexpr std::string_view kOsName = "linux";
@@ -58,7 +60,7 @@ struct MainScriptOptions {
 [[nodiscard]] Rendered render_drag_region_script();
 
 // The global API scripts in injection order: the window.__KESTU__ bundle, then
-// the opener plugin's addition to it.
-[[nodiscard]] std::vector<std::string> global_api_scripts();
+// the opener plugin's addition to it. Every call shares the same two texts.
+[[nodiscard]] std::vector<ScriptText> global_api_scripts();
 
 }  // namespace kestu::scripts

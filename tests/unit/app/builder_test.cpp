@@ -69,7 +69,7 @@ TEST(BuilderBuild, InvokeScriptIsRenderedWithTheKey) {
   const AppManager& manager = app->handle().manager();
 
   EXPECT_EQ(manager.invoke_key, key);
-  const std::string& script = manager.invoke_initialization_script;
+  const std::string& script = manager.invoke_initialization_script.str();
   EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos);
   EXPECT_EQ(script.find("__RAW_"), std::string::npos);
   for (const nlohmann::json& value : {nlohmann::json(key), nlohmann::json("linux"),

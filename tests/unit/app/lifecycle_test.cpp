@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "app/app_support.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/event/target.hpp"
 #include "core/app/app.hpp"
 #include "core/manager/window_builder.hpp"
 
@@ -51,6 +53,12 @@ TEST_F(LifecycleTest, DestroyedWindowLeavesTheRegistriesWithItsWebviews) {
   add_webview(main, "main-extra");
   add_webview(other, "other");
   ASSERT_TRUE(app.manager->windows.contains("main"));
+  // Each page listens for its window's close requests.
+  auto& bus = app.manager->listeners;
+  for (const auto& [webview, window] : {std::pair{"main", "main"}, {"main-extra", "main"}, {"other", "other"}}) {
+    const PageEndpoint page{webview, [](const std::string&, bool) -> Result<> { return {}; }};
+    ASSERT_TRUE(bus.listen_js(page, "kestu://close-requested", EventTarget::window(window), 1));
+  }
 
   on_event_loop_event(app.handle, destroyed("main"), nullptr);
 
@@ -59,6 +67,9 @@ TEST_F(LifecycleTest, DestroyedWindowLeavesTheRegistriesWithItsWebviews) {
   EXPECT_FALSE(app.manager->webviews.contains("main-extra"));
   EXPECT_TRUE(app.manager->windows.contains("other"));
   EXPECT_TRUE(app.manager->webviews.contains("other"));
+  // The pages' listener records went with them: a later window "main" does not inherit them.
+  EXPECT_FALSE(bus.has_js_listener_for_window("kestu://close-requested", "main"));
+  EXPECT_TRUE(bus.has_js_listener_for_window("kestu://close-requested", "other"));
 
   // A label that is no longer registered is skipped; the event is still delivered.
   int delivered = 0;

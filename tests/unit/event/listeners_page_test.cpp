@@ -135,6 +135,19 @@ TEST_F(PageListeners, UnlistenRemovesOnlyThatIdOfThatEvent) {
   EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("other", "0", {other})});
 }
 
+TEST_F(PageListeners, AForgottenWebviewKeepsNoRecords) {
+  listen("a", "ev", EventTarget::window("a"));
+  listen("a", "kestu://close-requested", EventTarget::window("a"));
+  const EventId kept = listen("b", "ev", EventTarget::any());
+  bus.forget_webview("a");
+  bus.forget_webview("never-listened");
+  EXPECT_FALSE(bus.has_js_listener_for_window("kestu://close-requested", "a"));
+  pages.clear();
+  ASSERT_TRUE(bus.emit("ev", 0));
+  EXPECT_TRUE(pages.scripts("a").empty());
+  EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("ev", "0", {kept})});
+}
+
 TEST_F(PageListeners, EvaluationFailureStopsTheEmission) {
   listen("a", "ev", EventTarget::any());
   listen("b", "ev", EventTarget::any());

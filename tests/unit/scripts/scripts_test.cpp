@@ -21,7 +21,7 @@ TEST(Scripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   rendered.emplace_back("service drop", scripts::render_service_drop_script("https://chat.example", "drop"));
   rendered.emplace_back("event plugin", scripts::render_event_plugin_script());
   rendered.emplace_back("bootstrap", std::string(scripts::bootstrap_script()));
-  for (const std::string& api : scripts::global_api_scripts()) rendered.emplace_back("global api", api);
+  for (const kestu::ScriptText& api : scripts::global_api_scripts()) rendered.emplace_back("global api", api.str());
   for (const auto& [name, script] : rendered) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(script.has_value()) << script.error();
@@ -70,10 +70,10 @@ TEST(Scripts, MetadataLabelsAreJsonStrings) {
 }
 
 TEST(Scripts, GlobalApiIsTheBundleThenTheOpener) {
-  const std::vector<std::string> api = scripts::global_api_scripts();
+  const auto api = scripts::global_api_scripts();
   ASSERT_EQ(api.size(), 2u);
-  EXPECT_TRUE(contains(api[0], "'__KESTU__'"));
-  EXPECT_TRUE(contains(api[1], "'opener'"));
+  EXPECT_TRUE(contains(api[0].str(), "'__KESTU__'"));
+  EXPECT_TRUE(contains(api[1].str(), "'opener'"));
 }
 
 }  // namespace

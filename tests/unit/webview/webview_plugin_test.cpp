@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 
+#include "core/app/app_manager.hpp"
 #include "core/commands/core_commands.hpp"
+#include "core/event/target.hpp"
 #include "core/dispatch/on_message.hpp"
 #include "core/manager/window.hpp"
 #include "dispatch/support.hpp"
@@ -283,13 +285,19 @@ TEST_F(WebviewPlugin, WhatThisBuildDoesNotOffer) {
 }
 
 // A close that cannot be sent leaves the web view registered: it is still there and working.
+// One that goes takes the page's listener records with it.
 TEST_F(WebviewPlugin, CloseKeepsTheRegistryInStepWithTheMainThread) {
+  auto& bus = app.manager->listeners;
+  const PageEndpoint page{"other", [](const std::string&, bool) -> Result<> { return {}; }};
+  ASSERT_TRUE(bus.listen_js(page, "kestu://close-requested", EventTarget::window("holder"), 1));
   recorder->refuse_posts = true;
   EXPECT_EQ(error("webview_close", {{"label", "other"}}), "runtime error: the event loop has been closed");
   EXPECT_TRUE(app.manager->webviews.contains("other"));
+  EXPECT_TRUE(bus.has_js_listener_for_window("kestu://close-requested", "holder"));
   recorder->refuse_posts = false;
   EXPECT_EQ(ok_text("webview_close", {{"label", "other"}}), "null");
   EXPECT_FALSE(app.manager->webviews.contains("other"));
+  EXPECT_FALSE(bus.has_js_listener_for_window("kestu://close-requested", "holder"));
   ASSERT_EQ(recorder->count(), 1u);
   EXPECT_TRUE(std::holds_alternative<vm::Close>(recorder->seen().back().request));
 }
