@@ -56,7 +56,7 @@ TEST_F(LifecycleTest, DestroyedWindowLeavesTheRegistriesWithItsWebviews) {
   // Each page listens for its window's close requests.
   auto& bus = app.manager->listeners;
   for (const auto& [webview, window] : {std::pair{"main", "main"}, {"main-extra", "main"}, {"other", "other"}}) {
-    const PageEndpoint page{webview, [](const std::string&, bool) -> Result<> { return {}; }};
+    const PageEndpoint page{webview, [](PageScript) -> Result<> { return {}; }};
     ASSERT_TRUE(bus.listen_js(page, "kestu://close-requested", EventTarget::window(window), 1));
   }
 
