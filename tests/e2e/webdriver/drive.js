@@ -137,9 +137,17 @@ async function closeWindow(driver, driverPid) {
 const LOCAL_PAGE = 'kestu://localhost/styles.css';
 
 async function driveApp(driver, bundle) {
-  // The start page hands over to the service's chat page at once; either is the client's own.
-  const url = await driver.getCurrentUrl();
-  check(/^kestu:\/\/localhost(\/|$)|^https:\/\/[^/]+\/chat\.html$/.test(url), `current URL is ${url}`);
+  // The start page hands over to the service's chat page at once, which shows or fails to the
+  // offline page (no service is reachable here). Only once that has settled is the local page
+  // opened: a page asked for while the chat page is still being looked up can be overtaken by
+  // that lookup's failure, which is not what this scenario is about.
+  let url;
+  await driver.wait(async () => {
+    url = await driver.getCurrentUrl();
+    return /^kestu:\/\/localhost\/offline\.html\?|^https:\/\/[^/]+\/chat\.html$/.test(url);
+  }, ANSWER_LIMIT_MS).catch(() => {});
+  check(/^kestu:\/\/localhost\/offline\.html\?|^https:\/\/[^/]+\/chat\.html$/.test(url),
+    `the client settled on ${url}, neither the chat page nor the offline page`);
 
   await driver.get(LOCAL_PAGE);
   const here = await driver.getCurrentUrl();
