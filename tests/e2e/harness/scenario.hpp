@@ -6,6 +6,7 @@
 // A scenario is one .cpp file under scenarios/ with a main(); register it with one line in
 // tests/e2e/CMakeLists.txt: kestu_e2e_scenario(<name>).
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -110,6 +111,33 @@ class StderrCapture {
 // The same call, answered by its own responder, after which `answered` runs: a scenario counts
 // what reached the page's side without standing in for the answer.
 Invoke with_answer_hook(Invoke& invoke, std::function<void()> answered);
+
+// Holds the workers of a command until the scenario lets them through, so that a window can be
+// closed or a web process killed while calls are in flight.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  [[nodiscard]] bool is_open() {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
+  // False when the gate stayed shut for `limit`.
+  [[nodiscard]] bool pass(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, limit, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
 
 // Fails the scenario when captured output holds what no clean run writes: a GLib CRITICAL, a
 // sanitizer report, or an answer given twice.

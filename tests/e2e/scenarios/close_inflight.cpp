@@ -34,17 +34,7 @@ std::atomic<int> received{0};
 std::atomic<int> returned{0};
 std::atomic<int> answered{0};
 
-std::mutex gate_mutex;
-std::condition_variable gate_cv;
-bool gate_open = false;
-
-void open_gate() {
-  {
-    std::lock_guard lock(gate_mutex);
-    gate_open = true;
-  }
-  gate_cv.notify_all();
-}
+e2e::Gate gate;
 
 std::size_t occurrences(const std::string& text, std::string_view what) {
   std::size_t n = 0;
@@ -82,7 +72,7 @@ void scenario(const AppHandle& app) {
   e2e::wait_until([] { return events.count("WindowEvent:second:Destroyed") == 1; }, "the second window destroyed");
   e2e::check(!app.get_webview("second"), "the closed window's web view is still registered");
 
-  open_gate();
+  gate.open();
   e2e::wait_until([] { return answered.load() == kCalls; }, "every responder of the slow calls has run");
   e2e::check(returned.load() == kCalls, "every slow call returned");
 
@@ -116,10 +106,8 @@ InvokeHandler handler() {
   CommandSet set;
   set.add(command("seq").arg<int>("i").sync([](int i) { return i; }));
   set.add(command("slow").arg<int>("i").async([](int i) -> Result<int> {
-    std::unique_lock lock(gate_mutex);
     // Far past any run: the watchdog names a gate that never opens first.
-    if (!gate_cv.wait_for(lock, std::chrono::minutes(10), [] { return gate_open; }))
-      return fail(Error::other("the gate never opened"));
+    if (!gate.pass(std::chrono::minutes(10))) return fail(Error::other("the gate never opened"));
     ++returned;
     return i;
   }));

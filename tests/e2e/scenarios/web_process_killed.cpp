@@ -47,14 +47,7 @@ std::atomic<int> crashes{0};
 std::atomic<int> received{0};
 std::atomic<int> answered{0};
 
-std::mutex gate_mutex;
-std::condition_variable gate_cv;
-bool gate_open = false;
-
-bool gate_open_now() {
-  std::lock_guard lock(gate_mutex);
-  return gate_open;
-}
+e2e::Gate gate;
 
 // This program's own WebKit web processes: its children of that name ("comm" keeps 15 bytes).
 std::vector<pid_t> web_processes() {
@@ -112,11 +105,7 @@ void scenario(const AppHandle& app) {
   e2e::check(!now.empty() && std::ranges::none_of(now, [&](pid_t p) { return std::ranges::count(killed, p) > 0; }),
              "the reloaded page runs in a new web process");
 
-  {
-    std::lock_guard lock(gate_mutex);
-    gate_open = true;
-  }
-  gate_cv.notify_all();
+  gate.open();
   e2e::wait_until([] { return answered.load() == kCalls + kCalls / 2; }, "every responder of the held calls has run");
 
   (void)e2e::eval(*page, fmt::format(kPostCalls, Json(invoke_key).dump(), 100, "'seq'"));
@@ -140,13 +129,11 @@ InvokeHandler handler() {
   CommandSet set;
   set.add(command("seq").arg<int>("i").sync([](int i) { return i; }));
   set.add(command("slow").arg<int>("i").async([](int i) -> Result<int> {
-    std::unique_lock lock(gate_mutex);
-    if (!gate_cv.wait_for(lock, std::chrono::minutes(10), [] { return gate_open; }))
-      return fail(Error::other("the gate never opened"));
+    if (!gate.pass(std::chrono::minutes(10))) return fail(Error::other("the gate never opened"));
     return i;
   }));
   return [set = std::make_shared<CommandSet>(std::move(set))](Invoke& invoke) {
-    if (invoke.message.command != "slow" || gate_open_now()) return set->handle(invoke);
+    if (invoke.message.command != "slow" || gate.is_open()) return set->handle(invoke);
     ++received;
     Invoke wrapped = e2e::with_answer_hook(invoke, [] { ++answered; });
     return set->handle(wrapped);
