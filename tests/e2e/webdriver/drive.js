@@ -141,12 +141,13 @@ async function driveApp(driver, bundle) {
   // offline page (no service is reachable here). Only once that has settled is the local page
   // opened: a page asked for while the chat page is still being looked up can be overtaken by
   // that lookup's failure, which is not what this scenario is about.
+  const settled = /^kestu:\/\/localhost\/offline\.html\?|^https:\/\/[^/]+\/chat\.html$/;
   let url;
   await driver.wait(async () => {
     url = await driver.getCurrentUrl();
-    return /^kestu:\/\/localhost\/offline\.html\?|^https:\/\/[^/]+\/chat\.html$/.test(url);
+    return settled.test(url);
   }, ANSWER_LIMIT_MS).catch(() => {});
-  check(/^kestu:\/\/localhost\/offline\.html\?|^https:\/\/[^/]+\/chat\.html$/.test(url),
+  check(settled.test(url),
     `the client settled on ${url}, neither the chat page nor the offline page`);
 
   await driver.get(LOCAL_PAGE);
