@@ -41,6 +41,9 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   return out;
 }
 
+// The framework's answer headers beyond these two, for a call over the protocol's wire.
+bool protocol_answer = false;
+
 void respond(WebKitURISchemeRequest* request, int status, const char* type, std::vector<std::uint8_t> body) {
   auto* owned = new std::vector<std::uint8_t>(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
@@ -55,6 +58,10 @@ void respond(WebKitURISchemeRequest* request, int status, const char* type, std:
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  if (protocol_answer) {
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Kestu-Response");
+    soup_message_headers_append(headers, "Kestu-Response", status == 200 ? "ok" : "error");
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -91,6 +98,29 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
   if (!file) return respond(request, 404, "text/plain", text_bytes("not found"));
   std::vector<std::uint8_t> content{std::istreambuf_iterator<char>(file), {}};
   respond(request, 200, path.ends_with(".js") ? "application/javascript" : "text/html", std::move(content));
+}
+
+// A call over the protocol's wire: the same answers, after reading and checking what the
+// protocol carries in its headers.
+void on_protocol_call(WebKitURISchemeRequest* request, gpointer) {
+  protocol_answer = true;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string(method) == "OPTIONS") {
+    respond(request, 200, "text/plain", {});
+  } else {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* key = soup_message_headers_get_one(headers, "Kestu-Invoke-Key");
+    const bool shaped = key && std::string(key) == "bench-invoke-key-0123456789abcdef" &&
+                        soup_message_headers_get_one(headers, "Kestu-Callback") &&
+                        soup_message_headers_get_one(headers, "Kestu-Error") &&
+                        soup_message_headers_get_one(headers, "Origin");
+    if (shaped) {
+      on_scheme(request, nullptr);
+    } else {
+      respond(request, 400, "text/plain", text_bytes("not a protocol call"));
+    }
+  }
+  protocol_answer = false;
 }
 
 void evaluate(const std::string& script) {
@@ -160,6 +190,10 @@ int main(int argc, char** argv) {
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bench", on_scheme, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "benchipc", on_protocol_call, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "benchipc");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "benchipc");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), nullptr);
