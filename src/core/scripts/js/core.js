@@ -18,13 +18,18 @@
     return ids[idsLeft]
   }
 
-  function transformCallback(callback, once = false) {
+  function registerCallback(callback) {
     let id = uid()
     // A repeated draw would silently replace a pending caller's callback.
     while (callbacks.has(id)) {
       id = uid()
     }
-    callbacks.set(id, (data) => {
+    callbacks.set(id, callback)
+    return id
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = registerCallback((data) => {
       if (once) {
         unregisterCallback(id)
       }
@@ -79,19 +84,23 @@
 
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((result) => {
+      // Whichever answer comes first retires both ids. Registered directly rather than through
+      // transformCallback: its wrapper per id was a measurable part of a call in the page.
+      const callback = registerCallback((result) => {
+        callbacks.delete(callback)
+        callbacks.delete(error)
         resolve(result)
-        unregisterCallback(error)
-      }, true)
-      const error = transformCallback((reason) => {
+      })
+      const error = registerCallback((reason) => {
+        callbacks.delete(callback)
+        callbacks.delete(error)
         reject(reason)
-        unregisterCallback(callback)
-      }, true)
-      const action = () => internals.ipc({ cmd, callback, error, payload, options })
+      })
+      const message = { cmd, callback, error, payload, options }
       if (internals.ipc) {
-        action()
+        internals.ipc(message)
       } else {
-        pending.push(action)
+        pending.push(() => internals.ipc(message))
         flushWhenReady()
       }
     })

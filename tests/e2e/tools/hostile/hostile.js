@@ -24,8 +24,10 @@ async function readKey(internals) {
   const original = window.fetch;
   let key = null;
   window.fetch = (url, init) => {
-    if (init && init.headers instanceof Headers && init.headers.has('Kestu-Invoke-Key')) {
-      key = init.headers.get('Kestu-Invoke-Key');
+    // Read as fetch reads them, whatever form the bridge passes them in.
+    const headers = new Headers((init && init.headers) || {});
+    if (headers.has('Kestu-Invoke-Key')) {
+      key = headers.get('Kestu-Invoke-Key');
     }
     return original(url, init);
   };

@@ -45,6 +45,25 @@ test('invoke POSTs to the ipc scheme with the four headers and settles by Kestu-
   assert.equal(page.window.__KESTU_INTERNALS__.callbacks.size, 0)
 })
 
+test("a caller's headers go with the call and cannot replace the protocol's", async () => {
+  const page = makePage()
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const forged = { 'X-Extra': 'yes', 'Kestu-Callback': '7', 'Kestu-Invoke-Key': 'forged', 'Content-Type': 'text/html' }
+  const cases = [forged, new Headers(forged), Object.entries(forged)]
+  for (const [index, headers] of cases.entries()) {
+    const answer = invoke('greet', { name: 'Ada' }, { headers })
+    const sent = page.fetches[index].init.headers
+    assert.equal(sent.get('X-Extra'), 'yes')
+    assert.equal(sent.get('Content-Type'), 'application/json')
+    assert.equal(sent.get('Kestu-Invoke-Key'), INVOKE_KEY)
+    assert.notEqual(sent.get('Kestu-Callback'), '7')
+    assert.match(sent.get('Kestu-Callback'), /^\d+$/)
+    page.respond(index, { body: '"hi"' })
+    assert.equal(await answer, 'hi')
+  }
+  assert.equal(page.window.__KESTU_INTERNALS__.callbacks.size, 0)
+})
+
 test('answers are decoded by content type', async () => {
   const cases = [
     { contentType: 'application/json', body: '{"a":[1,2]}', expected: { a: [1, 2] } },

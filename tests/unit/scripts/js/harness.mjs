@@ -39,7 +39,8 @@ export function makePage(options = {}) {
   }
   const fetch = (url, init) =>
     new Promise((resolve, reject) => {
-      fetches.push({ url, init, resolve, reject })
+      // Headers as fetch reads them, whichever form of init the script passed.
+      fetches.push({ url, init: { ...init, headers: new Headers(init.headers) }, resolve, reject })
       if (options.blockScheme) reject(new TypeError('Load failed'))
     })
   const window = {
