@@ -41,10 +41,10 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   return out;
 }
 
-// The framework's answer headers beyond these two, for a call over the protocol's wire.
-bool protocol_answer = false;
-
-void respond(WebKitURISchemeRequest* request, int status, const char* type, std::vector<std::uint8_t> body) {
+// With `wire`, the answer also carries the framework's headers beyond these two, as a call over
+// the protocol's wire is answered.
+void respond(WebKitURISchemeRequest* request, int status, const char* type, std::vector<std::uint8_t> body,
+             bool wire = false) {
   auto* owned = new std::vector<std::uint8_t>(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
@@ -58,7 +58,7 @@ void respond(WebKitURISchemeRequest* request, int status, const char* type, std:
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  if (protocol_answer) {
+  if (wire) {
     soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Kestu-Response");
     soup_message_headers_append(headers, "Kestu-Response", status == 200 ? "ok" : "error");
   }
@@ -78,35 +78,37 @@ std::optional<std::string> answer_json(const std::string& command, const Json& p
   return std::nullopt;
 }
 
-void on_scheme(WebKitURISchemeRequest* request, gpointer) {
+// With `over_wire`, the request came over the protocol's wire and is answered so.
+void answer(WebKitURISchemeRequest* request, bool over_wire) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (method && std::string(method) == "POST") {
     const auto body = read_body(request);
     const std::string command = path.substr(1);
-    if (command == "bytes") return respond(request, 200, "application/octet-stream", bench::bytes_payload());
+    if (command == "bytes") return respond(request, 200, "application/octet-stream", bench::bytes_payload(), over_wire);
     const Json payload = Json::parse(body.begin(), body.end(), nullptr, false);
     if (command == "bytes_n" && payload.is_object()) {
       return respond(request, 200, "application/octet-stream",
-                     bench::bytes_of_size(payload.value("size", std::size_t{0})));
+                     bench::bytes_of_size(payload.value("size", std::size_t{0})), over_wire);
     }
     if (auto text = answer_json(command, payload.is_discarded() ? Json::object() : payload))
-      return respond(request, 200, "application/json", text_bytes(*text));
-    return respond(request, 404, "text/plain", text_bytes("no such command"));
+      return respond(request, 200, "application/json", text_bytes(*text), over_wire);
+    return respond(request, 404, "text/plain", text_bytes("no such command"), over_wire);
   }
   std::ifstream file(pages_dir + path, std::ios::binary);
-  if (!file) return respond(request, 404, "text/plain", text_bytes("not found"));
+  if (!file) return respond(request, 404, "text/plain", text_bytes("not found"), over_wire);
   std::vector<std::uint8_t> content{std::istreambuf_iterator<char>(file), {}};
-  respond(request, 200, path.ends_with(".js") ? "application/javascript" : "text/html", std::move(content));
+  respond(request, 200, path.ends_with(".js") ? "application/javascript" : "text/html", std::move(content), over_wire);
 }
+
+void on_scheme(WebKitURISchemeRequest* request, gpointer) { answer(request, false); }
 
 // A call over the protocol's wire: the same answers, after reading and checking what the
 // protocol carries in its headers.
 void on_protocol_call(WebKitURISchemeRequest* request, gpointer) {
-  protocol_answer = true;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string(method) == "OPTIONS") {
-    respond(request, 200, "text/plain", {});
+    respond(request, 200, "text/plain", {}, true);
   } else {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* key = soup_message_headers_get_one(headers, "Kestu-Invoke-Key");
@@ -115,12 +117,11 @@ void on_protocol_call(WebKitURISchemeRequest* request, gpointer) {
                         soup_message_headers_get_one(headers, "Kestu-Error") &&
                         soup_message_headers_get_one(headers, "Origin");
     if (shaped) {
-      on_scheme(request, nullptr);
+      answer(request, true);
     } else {
-      respond(request, 400, "text/plain", text_bytes("not a protocol call"));
+      respond(request, 400, "text/plain", text_bytes("not a protocol call"), true);
     }
   }
-  protocol_answer = false;
 }
 
 void evaluate(const std::string& script) {

@@ -87,13 +87,13 @@
       // Whichever answer comes first retires both ids. Registered directly rather than through
       // transformCallback: its wrapper per id was a measurable part of a call in the page.
       const callback = registerCallback((result) => {
-        callbacks.delete(callback)
-        callbacks.delete(error)
+        unregisterCallback(callback)
+        unregisterCallback(error)
         resolve(result)
       })
       const error = registerCallback((reason) => {
-        callbacks.delete(callback)
-        callbacks.delete(error)
+        unregisterCallback(callback)
+        unregisterCallback(error)
         reject(reason)
       })
       const message = { cmd, callback, error, payload, options }

@@ -27,23 +27,21 @@
   function sendOverScheme(message) {
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
-    const custom = options && options.headers
-    let headers
-    if (custom) {
-      headers = new Headers(custom)
-      headers.set('Content-Type', contentType)
-      headers.set('Kestu-Callback', callback)
-      headers.set('Kestu-Error', error)
-      headers.set('Kestu-Invoke-Key', invokeKey)
-    } else {
-      // Without headers of the caller's a literal does: a Headers object built and set four
-      // times through the bindings was a measurable part of a call's cost in the page.
-      headers = {
-        'Content-Type': contentType,
-        'Kestu-Callback': callback,
-        'Kestu-Error': error,
-        'Kestu-Invoke-Key': invokeKey
+    // A literal unless the caller gave headers of its own, which the protocol's then replace:
+    // a Headers object built and set four times through the bindings was a measurable part of
+    // a call's cost in the page.
+    let headers = {
+      'Content-Type': contentType,
+      'Kestu-Callback': callback,
+      'Kestu-Error': error,
+      'Kestu-Invoke-Key': invokeKey
+    }
+    if (options && options.headers) {
+      const merged = new Headers(options.headers)
+      for (const name of Object.keys(headers)) {
+        merged.set(name, headers[name])
       }
+      headers = merged
     }
     const url = window.__KESTU_INTERNALS__.convertFileSrc(cmd, 'ipc')
     fetch(url, { method: 'POST', body: data, headers }).then(
