@@ -1,9 +1,10 @@
 #pragma once
 // Which files a command may touch: allowed and denied path patterns, compiled once, and the
 // check of one path against them. A path is judged by what it really names (a symbolic link
-// by its target, an existing file by its canonical path), and that judged path is what the
-// caller should act on: acting on the text as given would let a link swapped in after the
-// check point somewhere else.
+// by its target, an existing file by its canonical path, a file not made yet by its deepest
+// existing ancestor's canonical path and the rest), and that judged path is what the caller
+// should act on: acting on the text as given would let a link swapped in after the check
+// point somewhere else.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ class FsScope {
                                             const std::vector<std::string>& denied, bool require_literal_leading_dot);
 
   // The path as checked when the scope allows it; nothing when it is denied, matches no
-  // allowed pattern, or its link or canonical form cannot be read.
+  // allowed pattern, its link or canonical form cannot be read, or a ".." follows a
+  // component that does not exist.
   [[nodiscard]] std::optional<std::string> allowed_path(std::string_view path) const;
 
  private:
