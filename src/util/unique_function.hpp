@@ -70,14 +70,19 @@ class UniqueFunction<R(Args...)> {
     static constexpr Ops ops{&invoke, &relocate, &destroy};
   };
 
-  // std::conjunction stops at the first false trait without instantiating the rest: for F
-  // being UniqueFunction itself, asking whether it is constructible from F would consider this
-  // very constructor again, which clang refuses as a constraint that depends on itself.
+  // std::conjunction stops at the first false trait without instantiating the rest, so the
+  // order matters. For F being UniqueFunction itself, asking whether it is constructible from F
+  // would consider this very constructor again, which clang refuses as a constraint that
+  // depends on itself. The same happens one step further away for a type that can be made from
+  // a UniqueFunction (explicit T(UniqueFunction)) and is moved inside a closure: moving it
+  // considers that constructor, which asks whether T converts to a UniqueFunction, which asks
+  // whether T is constructible from T. Such a T is not callable, so asking that first ends the
+  // question before it turns back on itself.
   template <class F>
   static constexpr bool kAcceptable =
       std::conjunction_v<std::negation<std::is_same<std::remove_cvref_t<F>, UniqueFunction>>,
-                         std::is_constructible<std::decay_t<F>, F>,
-                         std::is_invocable_r<R, std::decay_t<F>&, Args...>>;
+                         std::is_invocable_r<R, std::decay_t<F>&, Args...>,
+                         std::is_constructible<std::decay_t<F>, F>>;
 
  public:
   UniqueFunction() noexcept = default;

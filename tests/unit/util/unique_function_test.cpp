@@ -73,6 +73,28 @@ TEST(UniqueFunction, HoldsMoveOnlyCaptures) {
   EXPECT_EQ(g(), 42);
 }
 
+// A move-only type made from another UniqueFunction (the shape of a call's one-shot answer),
+// moved inside a closure: clang once refused this as a constraint that depends on itself, so
+// the clang check compiles this file too.
+class OneShot {
+ public:
+  explicit OneShot(UniqueFunction<void(int)> to) : to_(std::move(to)) {}
+  OneShot(OneShot&&) = default;
+  OneShot& operator=(OneShot&&) = delete;
+  void send(int v) { std::exchange(to_, nullptr)(v); }
+
+ private:
+  UniqueFunction<void(int)> to_;
+};
+
+TEST(UniqueFunction, HoldsAClosureOverATypeMadeFromAnother) {
+  int got = 0;
+  UniqueFunction<void(int)> f = [answer = OneShot([&](int v) { got = v; })](int v) mutable { answer.send(v + 1); };
+  UniqueFunction<void(int)> g = std::move(f);
+  g(41);
+  EXPECT_EQ(got, 42);
+}
+
 // Both storage strategies must keep exactly one live callable through moves,
 // swaps, reassignment and destruction.
 TEST(UniqueFunction, LifetimeThroughMovesSwapsAndAssignment) {
