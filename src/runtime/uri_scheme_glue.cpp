@@ -3,15 +3,19 @@
 #include <fmt/format.h>
 #include <libsoup/soup.h>
 
+#include "core/ipc/headers.hpp"
+#include "core/ipc/request_body.hpp"
+#include "core/ipc/scheme.hpp"
 #include "runtime/desktop_runtime.hpp"
-#include "runtime/log.hpp"
 #include "runtime/webview_wrapper.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
 namespace {
 
-HttpRequest read_request(WebKitURISchemeRequest* request) {
+// Method, address and headers; the body is read apart, without blocking (read_body_async).
+HttpRequest read_head(WebKitURISchemeRequest* request) {
   HttpRequest out;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) out.method = method;
   if (out.method.empty()) out.method = "GET";
@@ -20,19 +24,10 @@ HttpRequest read_request(WebKitURISchemeRequest* request) {
     out.headers.reserve(16);  // a call has about ten, so the list grows once
     soup_message_headers_foreach(
         headers,
-        [](const char* name, const char* value, gpointer data) {
-          static_cast<HttpHeaders*>(data)->emplace_back(name, value);
+        [](const char* name, const char* value, gpointer data) noexcept {
+          util::guarded("reading a request header", [&] { static_cast<HttpHeaders*>(data)->emplace_back(name, value); });
         },
         &out.headers);
-  }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    std::uint8_t buffer[16384];
-    for (;;) {
-      const gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
-      if (n <= 0) break;
-      out.body.insert(out.body.end(), buffer, buffer + n);
-    }
-    g_object_unref(body);
   }
   return out;
 }
@@ -41,20 +36,21 @@ HttpRequest read_request(WebKitURISchemeRequest* request) {
 GInputStream* body_stream(std::vector<std::uint8_t>&& body) {
   auto* owned = new std::vector<std::uint8_t>(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                             [](gpointer p) noexcept { delete static_cast<std::vector<std::uint8_t>*>(p); },
                                              owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   return stream;
 }
 
+void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code, const std::string& text) {
+  GError* error = g_error_new_literal(domain, code, text.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
 void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> answer) {
-  if (!answer) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was dropped unanswered");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
+  if (!answer) return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was dropped unanswered");
   const auto length = static_cast<gint64>(answer->body.size());
   GInputStream* stream = body_stream(std::move(answer->body));
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
@@ -75,17 +71,23 @@ struct SchemeData {
   DesktopRuntime* runtime;
 };
 
-void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
-  auto* runtime = static_cast<SchemeData*>(data)->runtime;
+void run_handler(const UriSchemeHandler& handler, const std::string& label, HttpRequest request,
+                 UriSchemeResponder responder) {
+  // A handler that throws drops its responder, which finishes the request with an error.
+  util::guarded("custom scheme handler", [&] { handler(label, std::move(request), std::move(responder)); });
+}
+
+// Returns once the request is handed to a responder (which finishes it whatever happens next),
+// or after finishing it here.
+void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& handed) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   WebviewState* state = view ? webview_state(view) : nullptr;
   const char* scheme = webkit_uri_scheme_request_get_scheme(request);
   auto handler = state ? state->schemes.find(scheme ? scheme : "") : decltype(state->schemes.end()){};
   if (!state || handler == state->schemes.end()) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for scheme %s", scheme ? scheme : "");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
+    handed = true;
+    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                             fmt::format("no handler for scheme {}", scheme ? scheme : ""));
   }
   // The reference is released on the main thread when the request is finished, whichever
   // thread answered, so the request object never dies elsewhere.
@@ -100,18 +102,40 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
       // The loop is gone; the process is ending and WebKit with it.
     }
   });
-  try {
-    handler->second(state->label, read_request(request), std::move(responder));
-  } catch (const std::exception& e) {
-    log_error(fmt::format("custom scheme handler failed: {}", e.what()));
-  }
+  handed = true;
+  HttpRequest head = read_head(request);
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return run_handler(handler->second, state->label, std::move(head), std::move(responder));
+  // The web view may be gone when the body has arrived; the handler and label are kept, and
+  // the handler answers for a web view it no longer finds.
+  const auto declared = ipc::declared_body_length(ipc::find_header(head.headers, "Content-Length"));
+  ipc::read_body_async(body, ipc::kMaxRequestBody, declared,
+                       [handler = handler->second, label = state->label, head = std::move(head),
+                        responder = std::move(responder)](std::expected<std::vector<std::uint8_t>, std::string> bytes) mutable {
+                         // Every custom scheme refuses it alike, in the form a page of the ipc
+                         // scheme reads as its call's error.
+                         if (!bytes) return responder.respond(ipc::refused_request(bytes.error()));
+                         head.body = std::move(*bytes);
+                         run_handler(handler, label, std::move(head), std::move(responder));
+                       });
+  g_object_unref(body);
+}
+
+// Serves every custom scheme of every web view.
+void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
+  bool handed = false;
+  util::guarded("custom scheme request", [&] { serve(static_cast<SchemeData*>(data)->runtime, request, handed); },
+                [&](std::string_view what) {
+                  // WebKit would wait for an answer for ever.
+                  if (!handed) finish_with_error(request, G_IO_ERROR, G_IO_ERROR_FAILED, std::string(what));
+                });
 }
 
 }  // namespace
 
 void register_custom_scheme(DesktopRuntime& runtime, WebKitWebContext* context, const std::string& scheme) {
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request, new SchemeData{&runtime},
-                                         [](gpointer p) { delete static_cast<SchemeData*>(p); });
+                                         [](gpointer p) noexcept { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

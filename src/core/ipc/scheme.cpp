@@ -53,6 +53,12 @@ class UnansweredGuard {
 
 }  // namespace
 
+HttpResponse refused_request(std::string_view reason) {
+  HttpResponse response = text_response(500, reason);
+  add_access_control(response);
+  return response;
+}
+
 HttpResponse scheme_response(InvokeResponse response) {
   HttpResponse out;
   out.status = 200;
@@ -93,7 +99,7 @@ void handle_scheme_request(HttpRequest request, FindWebview find_webview, SendSc
   RunInvoke run = find_webview ? find_webview() : RunInvoke{};
   if (!run) return finish(send, text_response(500, "failed to acquire webview reference"));
   auto parsed = parse_invoke_request(std::move(request));
-  if (!parsed) return finish(send, text_response(500, parsed.error()));
+  if (!parsed) return send(refused_request(parsed.error()));
   run(std::move(*parsed), [answer = UnansweredGuard(std::move(send))](InvokeResponse response) mutable {
     answer.send(scheme_response(std::move(response)));
   });

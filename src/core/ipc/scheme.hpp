@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "core/ipc/request.hpp"
 #include "core/ipc/types.hpp"
@@ -15,6 +16,12 @@ namespace kestu::ipc {
 // The answer a command's response becomes on the scheme path (before the access-control
 // headers every answer gets).
 [[nodiscard]] HttpResponse scheme_response(InvokeResponse response);
+
+// The answer to a request refused before it reaches a command (a header or body that does
+// not parse, a body over kMaxRequestBody): status 500, the reason as plain text, and the
+// access-control headers, so that the page reads it as the call's error instead of taking the
+// scheme for blocked and sending the call again another way.
+[[nodiscard]] HttpResponse refused_request(std::string_view reason);
 
 // Called at most once with the command's answer, from any thread.
 using InvokeResponder = util::UniqueFunction<void(InvokeResponse)>;

@@ -100,6 +100,17 @@ TEST(SchemeHandler, ParseFailureIs500WithTheText) {
   expect_access_control(*out.response);
 }
 
+// A body refused before parsing (over the size limit) is answered exactly as a parse failure.
+TEST(SchemeHandler, RefusedBodyIsAnsweredAsAParseFailure) {
+  auto request = post_request();
+  set_header(request.headers, "Kestu-Callback", "+");
+  auto parse_failure = run(request, true, std::nullopt);
+  const HttpResponse refused = refused_request("request body is larger than 536870912 bytes");
+  EXPECT_EQ(refused.status, parse_failure.response->status);
+  EXPECT_EQ(refused.headers, parse_failure.response->headers);
+  EXPECT_EQ(text_of(refused.body), "request body is larger than 536870912 bytes");
+}
+
 TEST(SchemeHandler, AnswersOfTheCommand) {
   const struct {
     const char* name;

@@ -1,0 +1,109 @@
+// Request bodies are read by asynchronous reads on the main loop, and refused past the limit
+// (lowered here; the product's is kMaxRequestBody) without holding more than the limit.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ipc/request_body.hpp"
+
+namespace kestu::ipc {
+namespace {
+
+using BodyOutcome = std::expected<std::vector<std::uint8_t>, std::string>;
+
+std::vector<std::uint8_t> body_pattern(std::size_t n) {
+  std::vector<std::uint8_t> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return out;
+}
+
+GInputStream* memory_stream(const std::vector<std::uint8_t>& bytes) {
+  GBytes* b = g_bytes_new(bytes.data(), bytes.size());
+  GInputStream* s = g_memory_input_stream_new_from_bytes(b);
+  g_bytes_unref(b);
+  return s;
+}
+
+// Starts the read on a private loop context and turns it until the answer comes.
+BodyOutcome read_body(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared = std::nullopt) {
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  std::optional<BodyOutcome> got;
+  read_body_async(stream, limit, declared, [&](BodyOutcome o) { got = std::move(o); });
+  g_object_unref(stream);  // the reader holds its own reference
+  // Nothing is read, nor answered, before the loop turns.
+  EXPECT_FALSE(got);
+  while (!got) g_main_context_iteration(context, TRUE);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  return std::move(*got);
+}
+
+TEST(RequestBody, ReadsUpToTheLimitAndRefusesPastIt) {
+  const std::size_t limit = std::size_t{3} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::optional<std::uint64_t> declared;
+    bool accepted;
+  } cases[] = {
+      {"empty", 0, std::nullopt, true},
+      {"small", 300, std::nullopt, true},
+      {"many chunks, exactly the limit", limit, std::nullopt, true},
+      {"one byte past the limit", limit + 1, std::nullopt, false},
+      {"declared length matches", 300, 300, true},
+      // A declared length is a hint for the buffer; what arrives is what counts.
+      {"declared length too short", 300, 10, true},
+      {"declared over the limit", 10, limit + 1, false},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = body_pattern(c.size);
+    const BodyOutcome out = read_body(memory_stream(bytes), limit, c.declared);
+    if (c.accepted) {
+      ASSERT_TRUE(out) << c.name << ": " << out.error();
+      EXPECT_EQ(*out, bytes) << c.name;
+    } else {
+      ASSERT_FALSE(out) << c.name;
+      EXPECT_EQ(out.error(), "request body is larger than 3145728 bytes") << c.name;
+    }
+  }
+}
+
+// A body without end (a page can stream one) is refused once the limit is passed.
+TEST(RequestBody, EndlessBodyIsRefusedAtTheLimit) {
+  GFile* zero = g_file_new_for_path("/dev/zero");
+  GFileInputStream* stream = g_file_read(zero, nullptr, nullptr);
+  g_object_unref(zero);
+  ASSERT_NE(stream, nullptr);
+  const BodyOutcome out = read_body(G_INPUT_STREAM(stream), std::size_t{16} << 20);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), "request body is larger than 16777216 bytes");
+}
+
+TEST(RequestBody, FailedReadIsRefused) {
+  GInputStream* stream = memory_stream(body_pattern(10));
+  g_input_stream_close(stream, nullptr, nullptr);
+  const BodyOutcome out = read_body(stream, 100);
+  ASSERT_FALSE(out);
+  EXPECT_TRUE(out.error().starts_with("failed to read the request body: ")) << out.error();
+}
+
+TEST(RequestBody, DeclaredLength) {
+  const struct {
+    std::optional<std::string> header;
+    std::optional<std::uint64_t> length;
+  } cases[] = {
+      {std::nullopt, std::nullopt}, {"", std::nullopt},   {"0", 0},           {"8388608", 8388608},
+      {"+5", std::nullopt},         {"5 ", std::nullopt}, {"-1", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(declared_body_length(c.header ? &*c.header : nullptr), c.length) << c.header.value_or("(none)");
+}
+
+}  // namespace
+}  // namespace kestu::ipc
