@@ -49,7 +49,9 @@ struct Scope {
 [[nodiscard]] Result<> check_url(const Scope& scope, const std::string& url, const std::optional<std::string>& with);
 
 // The path to launch (as checked) when the file-system scope of the path entries allows it and
-// an allowed path entry accepts the program.
+// an allowed path entry accepts the program. A path that does not exist yet is judged, and
+// launched, as what it names (FsScope::allowed_path), not as written: written, a link or a
+// ".." on the way would lead out of the scope.
 [[nodiscard]] Result<std::string> check_path(const path::PathContext& context, const Scope& scope,
                                              const std::string& path, const std::optional<std::string>& with,
                                              bool require_literal_leading_dot);
