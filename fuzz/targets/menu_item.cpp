@@ -133,7 +133,7 @@ void check_built(const menu::ItemPayload& payload, const kestu::Result<std::shar
   if (!built) {
     const std::string why = built.error().message();
     require(why.starts_with("Invalid accelerator format: ") || why.starts_with("Found empty token while parsing accelerator: ") ||
-                why.starts_with("The resource id ") || why == "menu error: a menu cannot be added to another menu" ||
+                why.starts_with("The resource id ") || why == "menu error: a menu cannot be added to another menu" || why == menu::kMenuTooLarge ||
                 why.starts_with("expected RGBA image data, found "),
             "building fails only with a documented error");
     return;
@@ -215,7 +215,7 @@ void check_new_options(const Json& value, const Table& t) {
     if (!made) {
       const std::string why = made.error().message();
       require(why.starts_with("Invalid accelerator format: ") || why.starts_with("Found empty token while parsing accelerator: ") ||
-                  why.starts_with("The resource id ") || why == "menu error: a menu cannot be added to another menu" ||
+                  why.starts_with("The resource id ") || why == "menu error: a menu cannot be added to another menu" || why == menu::kMenuTooLarge ||
                   why.starts_with("expected RGBA image data, found "),
               "`new` fails only with a documented error");
       continue;

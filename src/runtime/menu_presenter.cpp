@@ -9,6 +9,7 @@
 
 #include "runtime/gobject_ptr.hpp"
 #include "runtime/menu_widgets.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -36,7 +37,8 @@ class GtkPresenter final : public menu::Presenter {
     build(bar);
     // Forget the bar with its window, so a destroyed window is not rebuilt.
     g_signal_connect(bar.window.get(), "destroy", G_CALLBACK(+[](GtkWidget* destroyed, gpointer self) {
-                       static_cast<GtkPresenter*>(self)->forget(destroyed);
+                       (void)util::guarded("menu bar of a destroyed window",
+                                           [&] { static_cast<GtkPresenter*>(self)->forget(destroyed); });
                      }), this);
     bars_.push_back(std::move(bar));
   }
@@ -86,7 +88,9 @@ class GtkPresenter final : public menu::Presenter {
     g_idle_add(+[](gpointer self) -> gboolean {
       auto* p = static_cast<GtkPresenter*>(self);
       p->rebuild_queued_ = false;
-      for (auto& bar : p->bars_) p->build(bar);
+      (void)util::guarded("menu bar rebuild", [&] {
+        for (auto& bar : p->bars_) p->build(bar);
+      });
       return G_SOURCE_REMOVE;
     }, this);
   }

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "core/image/icon.hpp"
 #include "core/menu/predefined.hpp"
@@ -144,7 +145,9 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }
 
 void on_toggled(GtkCheckMenuItem* widget, gpointer data) {
-  static_cast<ItemClosure*>(data)->item->set_checked(gtk_check_menu_item_get_active(widget) != FALSE);
+  (void)util::guarded("check menu item", [&] {
+    static_cast<ItemClosure*>(data)->item->set_checked(gtk_check_menu_item_get_active(widget) != FALSE);
+  });
 }
 
 void connect(GtkWidget* widget, const char* signal, GCallback callback, const std::shared_ptr<Item>& item,
@@ -189,8 +192,10 @@ GtkWidget* labelled_item(const Item& item, GtkWidget* widget) {
   return widget;
 }
 
+// The widget of one object; for a submenu, its menu is left empty in `submenu` for the caller
+// to fill, so that no level of a menu is built from inside the level above.
 GtkWidget* widget_for(const std::shared_ptr<Item>& item, GtkWindow* window,
-                      const std::shared_ptr<menu::Activate>& activate, GtkAccelGroup* keys) {
+                      const std::shared_ptr<menu::Activate>& activate, GtkAccelGroup* keys, GtkMenuShell** submenu) {
   GtkWidget* widget = nullptr;
   switch (item->kind()) {
     case Kind::Menu: return nullptr;
@@ -207,8 +212,8 @@ GtkWidget* widget_for(const std::shared_ptr<Item>& item, GtkWindow* window,
       widget = labelled_item(*item, gtk_menu_item_new());
       GtkWidget* sub = gtk_menu_new();
       if (keys) gtk_menu_set_accel_group(GTK_MENU(sub), keys);
-      fill_menu_shell(GTK_MENU_SHELL(sub), *item, window, activate, keys);
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
+      *submenu = GTK_MENU_SHELL(sub);
       break;
     }
     case Kind::MenuItem:
@@ -226,10 +231,31 @@ GtkWidget* widget_for(const std::shared_ptr<Item>& item, GtkWindow* window,
 
 void fill_menu_shell(GtkMenuShell* shell, const menu::Item& model, GtkWindow* window,
                      const std::shared_ptr<menu::Activate>& activate, GtkAccelGroup* keys) {
-  auto children = model.items();
-  if (!children) return;
-  for (const auto& child : *children)
-    if (GtkWidget* w = widget_for(child, window, activate, keys)) gtk_menu_shell_append(shell, w);
+  // One entry per level being filled: the model bounds the depth, but the walk needs no stack
+  // frame per level all the same.
+  struct Level {
+    GtkMenuShell* shell;
+    std::vector<std::shared_ptr<Item>> children;
+    std::size_t next = 0;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](GtkMenuShell* into, const Item& container) {
+    if (auto children = container.items()) levels.push_back({into, std::move(*children)});
+  };
+  enter(shell, model);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.children.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const std::shared_ptr<Item> child = level.children[level.next++];
+    GtkMenuShell* submenu = nullptr;
+    GtkWidget* widget = widget_for(child, window, activate, keys, &submenu);
+    if (!widget) continue;
+    gtk_menu_shell_append(level.shell, widget);
+    if (submenu) enter(submenu, *child);
+  }
 }
 
 }  // namespace kestu::runtime

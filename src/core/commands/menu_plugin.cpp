@@ -55,12 +55,25 @@ std::shared_ptr<menu::MenuChannels> channels_of(const InvokeMessage& m) {
   return m.app.manager().state.try_get<menu::MenuChannels>();
 }
 
-menu::BuildContext build_context(const InvokeMessage& m) {
+// Whether the web view a channel evaluates into is still the one registered under its label.
+auto page_alive(const AppManager& manager) {
+  return [&manager](const menu::ChannelPage& page) {
+    auto webview = manager.webviews.get(page.webview_label);
+    return webview && webview->dispatcher().webview_id() == page.webview_id;
+  };
+}
+
+void register_channel(const InvokeMessage& m, const ItemPtr& item, Channel channel) {
   auto channels = channels_of(m);
-  return menu::BuildContext{
-      m.webview.resources(), [&m, channels](const ItemPtr& item, ipc::JavaScriptChannelId id) {
-        if (channels) channels->insert(item, Channel::channel_on(m.app.manager(), m.webview, id), m.webview.label());
-      }};
+  if (!channels) return;
+  channels->insert(item, std::move(channel), menu::ChannelPage{m.webview.label(), m.webview.dispatcher().webview_id()},
+                   page_alive(m.app.manager()));
+}
+
+menu::BuildContext build_context(const InvokeMessage& m) {
+  return menu::BuildContext{m.webview.resources(), [&m](const ItemPtr& item, ipc::JavaScriptChannelId id) {
+                              register_channel(m, item, Channel::channel_on(m.app.manager(), m.webview, id));
+                            }};
 }
 
 Result<std::vector<ItemPtr>> build_payloads(const InvokeMessage& m, const std::vector<menu::ItemPayload>& payloads) {
@@ -94,7 +107,7 @@ void add_building(CommandSet& set) {
                 auto made = menu::build_new(kind, options.value_or(menu::NewOptions{}), build_context(m));
                 if (!made) return fail(std::move(made.error()));
                 const ResourceId rid = m.webview.resources().add(*made);
-                if (auto channels = channels_of(m)) channels->insert(*made, std::move(handler), m.webview.label());
+                register_channel(m, *made, std::move(handler));
                 return nlohmann::json::array({rid, (*made)->id()});
               }));
   set.add(command("create_default").sync([](const InvokeMessage& m) {
@@ -294,13 +307,15 @@ void add_properties(CommandSet& set) {
 }
 
 // A click goes to the windows' own listeners and to the page channel registered for the item,
-// while that page is still there.
+// while that page is still there. A destroyed window's web views have left the registry by the
+// time its event comes, so their channels go with it (and any of a web view closed earlier).
 void deliver_menu_event(const AppHandle& app, const RunEvent& event) {
   auto& manager = app.manager();
   if (const auto* e = std::get_if<run_event::WindowEvent>(&event);
       e && std::holds_alternative<runtime::window_event::Destroyed>(e->event)) {
     if (auto slots = manager.state.try_get<menu::MenuSlots>()) slots->window_destroyed(e->label);
     if (auto listeners = manager.state.try_get<menu::WindowMenuListeners>()) listeners->forget(e->label);
+    if (auto channels = manager.state.try_get<menu::MenuChannels>()) channels->drop_gone(page_alive(manager));
     return;
   }
   const auto* click = std::get_if<run_event::MenuEvent>(&event);
@@ -308,7 +323,7 @@ void deliver_menu_event(const AppHandle& app, const RunEvent& event) {
   if (auto listeners = manager.state.try_get<menu::WindowMenuListeners>()) listeners->deliver(app, click->id);
   auto channels = manager.state.try_get<menu::MenuChannels>();
   if (!channels) return;
-  auto channel = channels->lookup(click->id, [&](const std::string& label) { return manager.webviews.contains(label); });
+  auto channel = channels->lookup(click->id, page_alive(manager));
   if (channel) (void)channel->send_json(click->id);
 }
 

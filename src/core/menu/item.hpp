@@ -39,7 +39,16 @@ struct AboutMetadata {
 // A named icon of the desktop's theme, or pixels.
 using Icon = std::variant<std::string, std::shared_ptr<const Image>>;
 
-class Item final : public Resource, public std::enable_shared_from_this<Item> {
+// The longest chain of objects, from a menu that holds nothing above it down to a leaf, both
+// counted; the same bound the item payloads have, so that the same text refuses both.
+inline constexpr std::size_t kMaxMenuDepth = 256;
+inline constexpr std::string_view kMenuTooDeep = "invalid value: arrays and objects nested deeper than 256 levels";
+// The most objects one outermost menu shows (itself not counted), counting an object once for
+// every place it appears in: each place is a widget of its own.
+inline constexpr std::size_t kMaxMenuItems = 10000;
+inline constexpr std::string_view kMenuTooLarge = "invalid value: a menu holding more than 10000 items";
+
+class Item final : public Resource {
  public:
   // Without an id the object gets a fresh one, unique in this process.
   static std::shared_ptr<Item> make(Kind kind, std::optional<std::string> id = std::nullopt);
@@ -78,6 +87,10 @@ class Item final : public Resource, public std::enable_shared_from_this<Item> {
   [[nodiscard]] Result<std::shared_ptr<Item>> get(std::string_view id) const;
 
   Item(Kind kind, std::string id) : kind_(kind), id_(std::move(id)) {}
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+  // Frees a chain of any depth without recursing once per level.
+  ~Item() override;
 
  private:
   Result<> insert_unchecked(const std::vector<std::shared_ptr<Item>>& items, std::size_t position);
@@ -92,7 +105,13 @@ class Item final : public Resource, public std::enable_shared_from_this<Item> {
   bool checked_ = false;
   std::optional<Accelerator> accelerator_;
   std::optional<Icon> icon_;
+  // Written with both the tree lock (item.cpp) and `mutex_` held, so either one reads it.
   std::vector<std::shared_ptr<Item>> children_;
+  // The containers holding this object, once for every place it has in them; behind the tree
+  // lock only. Each entry goes before its container is freed, so none dangles.
+  std::vector<Item*> parents_;
+
+  friend struct TreeWalk;
 };
 
 [[nodiscard]] Error unexpected_kind();

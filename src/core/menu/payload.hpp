@@ -21,8 +21,7 @@ inline constexpr std::string_view kItemPayloadMismatch =
 // How deeply arrays and objects may nest in one item payload (a submenu level is two: its
 // object and its "items"); a deeper one is refused with the text below. No real menu comes near.
 inline constexpr std::size_t kMaxItemPayloadDepth = ipc::kMaxJsonDepth;
-inline constexpr std::string_view kItemPayloadTooDeep =
-    "invalid value: arrays and objects nested deeper than 256 levels";
+inline constexpr std::string_view kItemPayloadTooDeep = kMenuTooDeep;
 
 // A desktop icon name of the 56 known ones, or an image.
 struct IconArg {

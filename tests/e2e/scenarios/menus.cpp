@@ -3,7 +3,8 @@
 // the page's action, the application's and the window's menu listeners, a check item toggling, the
 // application menu handed back when replaced, a context menu at a position, Copy and Paste
 // moving text between two inputs, image icons drawn only when their pixels fit their size, and
-// the refusals: a window that does not exist, a predefined item without its kind. Handles on
+// the refusals: a window that does not exist, a predefined item without its kind, a chain of
+// submenus built by reference one level deeper than a bar may be. Handles on
 // items a page already holds are reused. From native code: the builder's application menu on
 // the first window, a window created later showing the application menu, a window's own menu
 // set and removed, and changes to an item redrawn in the bar.
@@ -278,6 +279,27 @@ void refusals(const Webview& page) {
   e2e::check(kind.find("unexpected menu item kind") != std::string::npos, "items on a check item: " + kind);
 }
 
+// A chain of objects built one reference at a time is held to the depth a payload may have:
+// a bar 256 objects deep is shown down to its leaf, and one level more is refused, whether it
+// is appended or handed to `new`. The page's bar is put back afterwards.
+void deep_menus(const AppHandle& app, const Webview& page) {
+  (void)ok(page, "(async () => { const m = " + kMenu + "; let top = await m.MenuItem.new({ id: 'deep-leaf', text: 'Deep' });"
+                 " for (let i = 0; i < 254; ++i) top = await m.Submenu.new({ text: 'level ' + i, items: [top] });"
+                 " window.__deepTop = top; window.__deepBar = await m.Menu.new({ items: [top] });"
+                 " return window.__deepBar.setAsWindowMenu(); })()");
+  e2e::wait_until([&] { return on_main(app, [] { return find_named(GTK_WIDGET(main_box()), "deep-leaf") != nullptr; }); },
+                  "the leaf 256 objects down the window's bar");
+  (void)ok(page, "(async () => { window.__deepWrap = await " + kMenu + ".Submenu.new({ text: 'wrap', items: [window.__deepTop] }); return null; })()");
+  const std::string too_deep = std::string(menu::kMenuTooDeep);
+  const std::string appended = err(page, "window.__deepBar.append(window.__deepWrap)");
+  e2e::check(appended.find(too_deep) != std::string::npos, "appending one level too many: " + appended);
+  const std::string made = err(page, kMenu + ".Menu.new({ items: [window.__deepWrap] })");
+  e2e::check(made.find(too_deep) != std::string::npos, "`new` one level too deep: " + made);
+  (void)ok(page, "window.__bar.setAsWindowMenu()");
+  e2e::wait_until([&] { return on_main(app, [] { return find_named(GTK_WIDGET(main_box()), "hello") != nullptr; }); },
+                  "the page's bar back in the window");
+}
+
 std::shared_ptr<menu::Item> bar_with(const std::string& id, const std::string& item_id) {
   auto item = menu::Item::make(menu::Kind::MenuItem, item_id);
   item->set_text(item_id);
@@ -360,6 +382,7 @@ void scenario(const AppHandle& app) {
   copy_paste(app, *page);
   icons(app, *page);
   refusals(*page);
+  deep_menus(app, *page);
   native_menus(app, main, title);
 }
 

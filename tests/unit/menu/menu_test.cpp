@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "app/app_support.hpp"
@@ -12,6 +14,7 @@
 #include "core/menu/build.hpp"
 #include "core/menu/channels.hpp"
 #include "core/menu/item.hpp"
+#include "core/menu/payload.hpp"
 #include "core/menu/predefined.hpp"
 #include "core/menu/slots.hpp"
 
@@ -125,6 +128,159 @@ TEST(MenuModel, SubmenusCannotContainThemselves) {
   EXPECT_FALSE(inner->append({outer}));
   EXPECT_FALSE(outer->append({outer}));
   EXPECT_FALSE(outer->append({Item::make(Kind::Menu)}));
+}
+
+// Submenus built one reference at a time, each holding the one before, down to a leaf: the
+// chain of objects the payload limit cannot see. Answers the outermost object and how many
+// were made before one was refused (with its error).
+struct Chain {
+  std::shared_ptr<Item> top;
+  std::size_t objects = 0;
+  std::optional<Error> refusal;
+};
+Chain chain_by_reference(std::size_t wanted, std::shared_ptr<Item> start = Item::make(Kind::MenuItem, "leaf")) {
+  Chain chain{std::move(start), 1, std::nullopt};
+  while (chain.objects < wanted) {
+    auto next = Item::make(Kind::Submenu);
+    if (auto r = next->append({chain.top}); !r) {
+      chain.refusal = r.error();
+      break;
+    }
+    chain.top = std::move(next);
+    ++chain.objects;
+  }
+  return chain;
+}
+
+// Fifty thousand levels used to overflow the stack, when the cycle check walked the chain and
+// again when the chain was freed; now the 257th object is refused with the payload's text.
+TEST(MenuLimits, ChainsBuiltByReferenceStopAtTheDepthLimit) {
+  auto chain = chain_by_reference(50000);
+  ASSERT_TRUE(chain.refusal);
+  EXPECT_EQ(chain.objects, kMaxMenuDepth);
+  EXPECT_EQ(chain.refusal->message(), kItemPayloadTooDeep);
+  EXPECT_EQ(kMenuTooDeep, kItemPayloadTooDeep);
+  chain.top.reset();  // freed without a stack frame per level
+}
+
+// The limits hold for every menu that holds the object being changed, through every path,
+// and a removal gives the room back.
+TEST(MenuLimits, EveryHolderOfTheTargetIsMeasured) {
+  auto leaf = [] { return Item::make(Kind::MenuItem); };
+  // A menu above a chain of 255: 256 objects, the most a chain may have.
+  auto bottom = Item::make(Kind::Submenu, "bottom");
+  auto chain = chain_by_reference(255, bottom);
+  ASSERT_FALSE(chain.refusal);
+  auto menu = Item::make(Kind::Menu);
+  ASSERT_TRUE(menu->append({chain.top}));
+
+  struct Case {
+    const char* name;
+    std::function<Result<>()> insert;
+    std::optional<std::string_view> refusal;
+  };
+  auto other = Item::make(Kind::Menu);
+  const Case cases[] = {
+      {"a leaf under the bottom, seen from the menu above", [&] { return bottom->append({leaf()}); }, kMenuTooDeep},
+      {"inserted at a position", [&] { return bottom->insert({leaf()}, 0); }, kMenuTooDeep},
+      {"prepended", [&] { return bottom->prepend({leaf()}); }, kMenuTooDeep},
+      {"a second, shallower holder changes nothing", [&] {
+         (void)other->append({chain.top});
+         return bottom->append({leaf()});
+       }, kMenuTooDeep},
+      {"a submenu under the menu, as deep as the chain", [&] {
+         auto wrapper = Item::make(Kind::Submenu);
+         if (auto r = wrapper->append({chain.top}); !r) return r;
+         return menu->append({wrapper});
+       }, kMenuTooDeep},
+      {"beside the chain, one level is room enough", [&] { return menu->append({leaf()}); }, std::nullopt},
+      {"once the menus let the chain go, its bottom takes a leaf", [&] {
+         if (auto r = menu->remove(*chain.top); !r) return r;
+         if (auto r = other->remove_at(0); !r) return Result<>(fail(std::move(r.error())));
+         return bottom->append({leaf()});
+       }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = c.insert();
+    if (c.refusal) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), *c.refusal);
+    } else {
+      EXPECT_TRUE(r) << r.error().message();
+    }
+  }
+  EXPECT_EQ(bottom->items()->size(), 1u) << "a refused insertion added nothing";
+}
+
+// Each place a shared object has is a widget, so a few submenus each holding the one before
+// twice would unfold into millions; one outermost menu shows at most 10,000 objects.
+TEST(MenuLimits, ItemsAreCountedInEveryPlaceTheyAppear) {
+  struct Case {
+    const char* name;
+    std::function<Result<>()> grow;  // run until refused
+    std::size_t accepted;            // how many runs succeed
+  };
+  auto flat = Item::make(Kind::Menu);
+  auto doubling = Item::make(Kind::Submenu);
+  ASSERT_TRUE(doubling->append({Item::make(Kind::MenuItem)}));
+  auto shared = Item::make(Kind::Submenu);
+  auto holder_a = Item::make(Kind::Menu);
+  auto holder_b = Item::make(Kind::Menu);
+  ASSERT_TRUE(holder_a->append({shared}));
+  ASSERT_TRUE(holder_b->append({shared, shared}));
+  const Case cases[] = {
+      // 10,000 leaves in one menu; the next is one too many.
+      {"a flat menu", [&] { return flat->append({Item::make(Kind::MenuItem)}); }, kMaxMenuItems},
+      // The k-th doubling shows 3 * 2^k - 1 objects (itself counted): 11 of them fit.
+      {"a submenu holding the one before twice", [&] {
+         auto next = Item::make(Kind::Submenu);
+         if (auto r = next->append({doubling, doubling}); !r) return r;
+         doubling = next;
+         return Result<>{};
+       }, 11},
+      // Held twice by one menu, each leaf in the shared submenu counts twice there.
+      {"leaves in a submenu held twice", [&] { return shared->append({Item::make(Kind::MenuItem)}); },
+       (kMaxMenuItems - 2) / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t accepted = 0;
+    Result<> r;
+    // One run past the expected refusal at most: without the limit the doubling never ends.
+    while ((r = c.grow()) && accepted <= c.accepted) ++accepted;
+    EXPECT_EQ(accepted, c.accepted);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), kMenuTooLarge);
+  }
+}
+
+// Freeing one holder of a shared object leaves the object, and what it holds, to the others.
+TEST(MenuLimits, FreeingAHolderKeepsWhatOthersHold) {
+  auto shared = Item::make(Kind::Submenu, "shared");
+  auto deep = chain_by_reference(100);
+  ASSERT_TRUE(shared->append({deep.top, Item::make(Kind::MenuItem, "beside")}));
+  std::weak_ptr<Item> leaf_of_deep;
+  {
+    auto item = deep.top;
+    while (item->is_container()) item = item->items()->front();
+    leaf_of_deep = item;
+  }
+  deep.top.reset();
+  auto keeper = Item::make(Kind::Menu);
+  {
+    auto freed = Item::make(Kind::Menu);
+    ASSERT_TRUE(freed->append({shared}));
+    ASSERT_TRUE(keeper->append({shared}));
+  }
+  shared.reset();
+  auto kept = *keeper->items();
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_EQ(kept[0]->items()->size(), 2u) << "the freed menu took the shared submenu's children";
+  kept.clear();
+  EXPECT_FALSE(leaf_of_deep.expired());
+  keeper.reset();
+  EXPECT_TRUE(leaf_of_deep.expired()) << "the last holder frees the whole chain";
 }
 
 TEST(MenuModel, GeneratedIdsAreUniqueAndGivenOnesKept) {
@@ -297,27 +453,85 @@ TEST(MenuChannels, EntriesGoWithTheirItemOrPage) {
   auto other_page = Item::make(Kind::MenuItem, "other");
   int ended = 0;
   auto channel = [&](std::uint32_t id) { return Channel(id, [](ipc::InvokeResponseBody) -> Result<> { return {}; }, [&] { ++ended; }); };
-  channels.insert(kept, channel(1), "main");
-  channels.insert(dropped, channel(2), "main");
-  channels.insert(other_page, channel(3), "second");
-  auto alive = [](const std::string& label) { return label == "main" || label == "second"; };
+  // The web views there are, by label and id.
+  std::map<std::string, runtime::WebviewId> webviews{{"main", 1}, {"second", 2}};
+  auto alive = [&](const ChannelPage& page) {
+    auto it = webviews.find(page.webview_label);
+    return it != webviews.end() && it->second == page.webview_id;
+  };
+  channels.insert(kept, channel(1), {"main", 1}, alive);
+  channels.insert(dropped, channel(2), {"main", 1}, alive);
+  channels.insert(other_page, channel(3), {"second", 2}, alive);
 
   ASSERT_TRUE(channels.lookup("kept", alive));
   EXPECT_EQ(channels.lookup("kept", alive)->id(), 1u);
   dropped.reset();
   EXPECT_FALSE(channels.lookup("dropped", alive)) << "the item is gone";
-  EXPECT_FALSE(channels.lookup("other", [](const std::string& l) { return l == "main"; })) << "the page is gone";
+  EXPECT_FALSE(channels.lookup("other", [](const ChannelPage& p) { return p.webview_label == "main"; })) << "the page is gone";
   EXPECT_EQ(channels.size(), 1u);
   EXPECT_EQ(ended, 2) << "dropped entries end their channels";
 
   // A page that starts loading again has none of the channels of the page before it.
-  channels.insert(other_page, channel(4), "second");
+  channels.insert(other_page, channel(4), {"second", 2}, alive);
   channels.drop_webview("main");
   EXPECT_FALSE(channels.lookup("kept", alive));
   EXPECT_TRUE(channels.lookup("other", alive));
   // A later entry for the same id replaces the earlier one.
-  channels.insert(other_page, channel(5), "second");
+  channels.insert(other_page, channel(5), {"second", 2}, alive);
   EXPECT_EQ(channels.lookup("other", alive)->id(), 5u);
+}
+
+// An entry's channel holds its web view, which holds the page's items: nothing but dropping
+// the entry once the web view is gone lets any of them go. A web view that is closed, or
+// replaced by a new one under its label, loses its entries when the next window goes or the
+// next entry is made, without a click on its items.
+TEST(MenuChannels, EntriesOfGoneWebViewsAreDroppedWithoutAClick) {
+  struct Case {
+    const char* name;
+    std::map<std::string, runtime::WebviewId> after;  // the web views left
+    bool by_insert;                                   // swept by the next insert, not by drop_gone
+  };
+  const Case cases[] = {
+      {"window destroyed", {{"main", 1}}, false},
+      {"label given to a new web view", {{"main", 1}, {"cycle", 3}}, false},
+      {"web view closed, then a new entry made", {{"main", 1}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, runtime::WebviewId> webviews{{"main", 1}, {"cycle", 2}};
+    auto alive = [&](const ChannelPage& page) {
+      auto it = webviews.find(page.webview_label);
+      return it != webviews.end() && it->second == page.webview_id;
+    };
+    MenuChannels channels;
+    bool cycle_ended = false;
+    // What the closed page's web view holds: its item, kept by the page's resource table.
+    auto table = std::make_shared<ResourceTable>();
+    std::weak_ptr<Item> cycle_item;
+    {
+      auto item = Item::make(Kind::MenuItem, "cycle-item");
+      cycle_item = item;
+      table->add(item);
+      // The channel holds the table, as a real one holds the web view.
+      channels.insert(item, Channel(7, [table](ipc::InvokeResponseBody) -> Result<> { return {}; }, [&] { cycle_ended = true; }),
+                      {"cycle", 2}, alive);
+    }
+    table.reset();
+    auto main_item = Item::make(Kind::MenuItem, "main-item");
+    channels.insert(main_item, Channel(8, [](ipc::InvokeResponseBody) -> Result<> { return {}; }), {"main", 1}, alive);
+
+    webviews = c.after;
+    if (c.by_insert) {
+      auto later = Item::make(Kind::MenuItem, "later");
+      channels.insert(later, Channel(9, [](ipc::InvokeResponseBody) -> Result<> { return {}; }), {"main", 1}, alive);
+    } else {
+      channels.drop_gone(alive);
+    }
+    EXPECT_TRUE(cycle_ended) << "the gone web view's channel is still held";
+    EXPECT_TRUE(cycle_item.expired()) << "the gone page's item is still alive";
+    EXPECT_TRUE(channels.lookup("main-item", alive)) << "the live page's entry went too";
+    EXPECT_FALSE(channels.lookup("cycle-item", alive));
+  }
 }
 
 // Pages change menus from command threads while the display side reads them.
