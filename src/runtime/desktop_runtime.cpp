@@ -122,7 +122,7 @@ void DesktopRuntime::push_native_event(NativeWindowEvent event) {
 }
 
 gboolean DesktopRuntime::dispatch_cb(gpointer self) noexcept {
-  static_cast<DesktopRuntime*>(self)->dispatch_queued();
+  (void)util::guarded("message queue", [&] { static_cast<DesktopRuntime*>(self)->dispatch_queued(); });
   return G_SOURCE_CONTINUE;
 }
 
@@ -160,7 +160,7 @@ void DesktopRuntime::schedule_main_events_cleared() {
 gboolean DesktopRuntime::main_events_cleared_cb(gpointer self) noexcept {
   auto* rt = static_cast<DesktopRuntime*>(self);
   rt->cleared_source_ = 0;
-  rt->deliver(run_event::MainEventsCleared{});
+  (void)util::guarded("main events cleared", [&] { rt->deliver(run_event::MainEventsCleared{}); });
   return G_SOURCE_REMOVE;
 }
 
@@ -260,10 +260,17 @@ void DesktopRuntime::execute_target_request(EventLoopWindowTargetMessage request
              request);
 }
 
+// The caller hears how it went: a window that could not be made (a proxy WebKit refuses, a
+// parent that has gone) is its error, not a success with nothing behind it.
 void DesktopRuntime::create_window(msg::CreateWindow request) {
   auto created = create_native_window(*this, request.id, std::move(request.pending));
-  if (!created) return log_error(created.error().message());
+  if (!created) {
+    log_error(created.error().message());
+    return (void)request.reply.send(std::unexpected(created.error()));
+  }
   windows_.insert_or_assign(request.id, std::move(*created));
+  if (request.attach) (void)util::guarded("window attach", request.attach);
+  request.reply.send(Result<>{});
 }
 
 void DesktopRuntime::call_window_listeners(WindowWrapper& window, const WindowEvent& event) {

@@ -49,6 +49,13 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
 
   [[nodiscard]] WebContextStore& web_contexts() { return *web_contexts_; }
   [[nodiscard]] WindowsStore& windows() { return windows_; }
+  struct LocatedWebview {
+    std::shared_ptr<WindowWrapper> window;
+    std::shared_ptr<WebviewWrapper> webview;
+  };
+  // Main thread: the web view with this id, in whichever window holds it now (both empty when
+  // none does).
+  [[nodiscard]] LocatedWebview locate_webview(WebviewId id) const;
   // The service integration's state; null when the application has none.
   [[nodiscard]] ServiceFeatures* service() { return service_.get(); }
   void enable_service(std::shared_ptr<const ServiceIntegration> config);
@@ -83,7 +90,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   void run_exit_request();
   void create_window(msg::CreateWindow request);
   void execute_webview_request(msg::Webview request);
-  Result<> move_webview(WindowId from, WebviewId id, WindowId to);
+  Result<> move_webview(const LocatedWebview& found, WindowId to);
   void execute_target_request(EventLoopWindowTargetMessage request);
 
   InitArgs args_;

@@ -72,13 +72,6 @@ WebKitUserContentManager* content_manager(const WebviewAttributes& a) {
   return ucm;
 }
 
-WebKitWebView* find_webview(DesktopRuntime& runtime, WebviewId id) {
-  for (auto& [window_id, window] : runtime.windows())
-    for (auto& webview : window->webviews)
-      if (webview->id == id) return webview->inner.get();
-  return nullptr;
-}
-
 }  // namespace
 
 WebviewState* webview_state(WebKitWebView* view) {
@@ -113,7 +106,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
 
   WebKitWebView* related = nullptr;
   if (pending->related_view) {
-    related = find_webview(runtime, *pending->related_view);
+    if (auto found = runtime.locate_webview(*pending->related_view); found.webview) related = found.webview->inner.get();
     // A related view lives in its relative's web process, so it must also share its context.
     if (!related || webkit_web_view_get_context(related) != acquired.context) {
       runtime.web_contexts().release(key, pending->label);

@@ -54,15 +54,59 @@ void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept
   auto reply = pending_replies().take(*link);
   GError* error = nullptr;
   GList* list = Finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-  if (error) {
-    log_error(error->message);
-    g_error_free(error);
-    return;  // the dropped reply tells the caller
-  }
-  std::vector<Cookie> cookies;
-  for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
+  // A reply that cannot be made is dropped, which tells the caller.
+  (void)util::guarded("cookies answer", [&] {
+    if (error) return log_error(error->message);
+    std::vector<Cookie> cookies;
+    for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
+    if (reply) reply->send(std::move(cookies));
+  });
+  if (error) g_error_free(error);
   g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  if (reply) reply->send(std::move(cookies));
+}
+
+// The end of a cookie change, whose failure is only logged.
+template <gboolean (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
+void cookie_changed(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  const char* what = static_cast<const char*>(data);
+  GError* error = nullptr;
+  if (!Finish(WEBKIT_COOKIE_MANAGER(source), result, &error)) {
+    (void)util::guarded(what, [&] { log_error(fmt::format("{}: {}", what, error ? error->message : "")); });
+  }
+  if (error) g_error_free(error);
+}
+
+constexpr const char* kPrintDialogKey = "kestu-print-dialog";
+
+struct PrintDialog {
+  GObjectPtr<WebKitWebView> view;
+  GObjectPtr<GtkWindow> parent;
+};
+
+gboolean run_print_dialog_cb(gpointer data) noexcept {
+  auto* dialog = static_cast<PrintDialog*>(data);
+  (void)util::guarded("print dialog", [&] {
+    auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(dialog->view.get()));
+    webkit_print_operation_run_dialog(operation.get(), dialog->parent.get());
+  });
+  g_object_set_data(G_OBJECT(dialog->view.get()), kPrintDialogKey, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+// WebKitGTK 4.1 has only a modal print dialog, whose own loop runs until it is closed. Run
+// inside the queue's dispatch, that loop could not dispatch the queue again (GLib does not
+// enter a source that is being dispatched), so every answer and every getter would wait for
+// the dialog; from an idle source of its own, the queue goes on while the dialog is open.
+// One dialog at a time for a web view: a page that asked again meanwhile would otherwise
+// open one dialog inside the loop of the last, as deep as it liked.
+void open_print_dialog(WebKitWebView* view, GtkWindow* parent) {
+  if (g_object_get_data(G_OBJECT(view), kPrintDialogKey)) {
+    return util::log(util::LogLevel::Warn, "a print dialog is already open for this web view");
+  }
+  g_object_set_data(G_OBJECT(view), kPrintDialogKey, GINT_TO_POINTER(1));
+  auto* dialog = new PrintDialog{GObjectPtr<WebKitWebView>::ref(view), GObjectPtr<GtkWindow>::ref(parent)};
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &run_print_dialog_cb, dialog,
+                  +[](gpointer p) { delete static_cast<PrintDialog*>(p); });
 }
 
 WebKitCookieManager* cookie_manager(WebKitWebView* view) {
@@ -80,42 +124,48 @@ void evaluate(WebKitWebView* view, const std::string& script, ResultCallback cal
         std::unique_ptr<std::weak_ptr<ResultCallback>> owned(static_cast<std::weak_ptr<ResultCallback>*>(data));
         auto done = owned ? pending_replies().take(*owned) : nullptr;
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        auto value = GObjectPtr<JSCValue>::adopt(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
         if (error) {
           // A script run only for its effect may well end in a value WebKit cannot hand over.
           const bool result_only = !owned && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
-          if (!result_only) log_error(error->message);
+          if (!result_only) (void)util::guarded("script result", [&] { log_error(error->message); });
           g_error_free(error);
           return;
         }
         if (done && *done) {
-          char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+          char* text = jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0);
           (void)util::guarded("script result callback", [&] { (*done)(text ? text : "null"); });
           g_free(text);
         }
-        if (value) g_object_unref(value);
       },
       link);
 }
 
 }  // namespace
 
+// A request is routed by its web view alone: its sender may have read the view's window just
+// before a move, and the view is then in another window when the request arrives.
+DesktopRuntime::LocatedWebview DesktopRuntime::locate_webview(WebviewId id) const {
+  for (const auto& [window_id, window] : windows_)
+    for (const auto& webview : window->webviews)
+      if (webview->id == id) return {window, webview};
+  return {};
+}
+
 // Everything is checked before anything moves: on any failure the web view stays in its window.
-Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) {
-  auto source = windows_.find(from);
-  if (source == windows_.end()) return fail(ErrorKind::FailedToSendMessage);
-  auto& list = source->second->webviews;
-  auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == id; });
-  if (found == list.end()) return fail(ErrorKind::FailedToSendMessage);
+Result<> DesktopRuntime::move_webview(const LocatedWebview& found, WindowId to) {
+  if (!found.webview) return fail(ErrorKind::FailedToSendMessage);
   auto target = windows_.find(to);
   if (target == windows_.end() || !target->second->inner) return fail(ErrorKind::WindowNotFound);
   if (!target->second->vbox) {
     log_error("failed to reparent webview: the target window has no container");
     return fail(ErrorKind::FailedToSendMessage);
   }
-  if (from == to) return {};
-  auto webview = std::move(*found);
-  list.erase(found);
+  if (target->second == found.window) return {};
+  auto& list = found.window->webviews;
+  list.erase(std::find(list.begin(), list.end(), found.webview));
+  auto webview = found.webview;
   GtkWidget* widget = GTK_WIDGET(webview->inner.get());
   g_object_ref(widget);
   if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
@@ -132,21 +182,18 @@ Result<> DesktopRuntime::move_webview(WindowId from, WebviewId id, WindowId to) 
 }
 
 void DesktopRuntime::execute_webview_request(msg::Webview m) {
-  auto wit = windows_.find(m.window_id);
+  const auto found = locate_webview(m.webview_id);
   if (auto* reparent = std::get_if<vm::Reparent>(&m.request)) {
-    auto moved = move_webview(m.window_id, m.webview_id, reparent->window_id);
+    auto moved = move_webview(found, reparent->window_id);
     if (moved && reparent->moved) (void)util::guarded("web view moved", [&] { reparent->moved(); });
     return (void)reparent->reply.send(std::move(moved));
   }
   // An answer for a page whose window has closed ends here: said at trace level, since a
   // closing window with calls in flight drops a great many and none of them is a fault.
-  const auto gone = [] { util::log(util::LogLevel::Trace, "dropped a request for a web view that is gone"); };
-  if (wit == windows_.end()) return gone();
-  auto window = wit->second;
+  if (!found.webview) return util::log(util::LogLevel::Trace, "dropped a request for a web view that is gone");
+  const auto& window = found.window;
   auto& list = window->webviews;
-  auto found = std::find_if(list.begin(), list.end(), [&](auto& w) { return w->id == m.webview_id; });
-  if (found == list.end()) return gone();
-  auto webview = *found;
+  const auto& webview = found.webview;
   WebKitWebView* view = webview->inner.get();
   GtkWidget* widget = GTK_WIDGET(view);
   const double scale = gtk_widget_get_scale_factor(widget);
@@ -179,37 +226,21 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
           [&](vm::SetCookie& r) {
             SoupCookie* cookie = to_soup(r.cookie);
             webkit_cookie_manager_add_cookie(cookie_manager(view), cookie, nullptr,
-                                             +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
-                                               GError* e = nullptr;
-                                               if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(s), res, &e)) {
-                                                 log_error(fmt::format("failed to set webview cookie: {}", e ? e->message : ""));
-                                                 if (e) g_error_free(e);
-                                               }
-                                             },
-                                             nullptr);
+                                             &cookie_changed<webkit_cookie_manager_add_cookie_finish>,
+                                             const_cast<char*>("failed to set webview cookie"));
             soup_cookie_free(cookie);
           },
           [&](vm::DeleteCookie& r) {
             SoupCookie* cookie = to_soup(r.cookie);
             webkit_cookie_manager_delete_cookie(cookie_manager(view), cookie, nullptr,
-                                                +[](GObject* s, GAsyncResult* res, gpointer) noexcept {
-                                                  GError* e = nullptr;
-                                                  if (!webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(s), res, &e)) {
-                                                    log_error(fmt::format("failed to delete webview cookie: {}", e ? e->message : ""));
-                                                    if (e) g_error_free(e);
-                                                  }
-                                                },
-                                                nullptr);
+                                                &cookie_changed<webkit_cookie_manager_delete_cookie_finish>,
+                                                const_cast<char*>("failed to delete webview cookie"));
             soup_cookie_free(cookie);
           },
           [&](vm::SynthesizedWindowEvent&) {},
           [&](vm::Navigate& r) { webkit_web_view_load_uri(view, r.url.c_str()); },
           [&](vm::Reload&) { webkit_web_view_reload(view); },
-          [&](vm::Print&) {
-            WebKitPrintOperation* op = webkit_print_operation_new(view);
-            webkit_print_operation_run_dialog(op, window->inner ? window->inner.get() : nullptr);
-            g_object_unref(op);
-          },
+          [&](vm::Print&) { open_print_dialog(view, window->inner.get()); },
           [&](vm::Close&) { list.erase(std::find(list.begin(), list.end(), webview)); },
           [&](vm::Show&) { gtk_widget_show(widget); },
           [&](vm::Hide&) { gtk_widget_hide(widget); },
@@ -242,13 +273,16 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
                   std::unique_ptr<std::weak_ptr<ClearReply>> link(static_cast<std::weak_ptr<ClearReply>*>(data));
                   auto reply = pending_replies().take(*link);
                   GError* e = nullptr;
-                  Result<> done;
-                  if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, &e)) {
-                    log_error(fmt::format("failed to clear webview browsing data: {}", e ? e->message : ""));
-                    if (e) g_error_free(e);
-                    done = fail(ErrorKind::FailedToReceiveMessage);
-                  }
-                  if (reply) reply->send(std::move(done));
+                  const bool cleared = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, &e);
+                  (void)util::guarded("clearing browsing data", [&] {
+                    Result<> done;
+                    if (!cleared) {
+                      log_error(fmt::format("failed to clear webview browsing data: {}", e ? e->message : ""));
+                      done = fail(ErrorKind::FailedToReceiveMessage);
+                    }
+                    if (reply) reply->send(std::move(done));
+                  });
+                  if (e) g_error_free(e);
                 },
                 new std::weak_ptr<ClearReply>(pending_replies().hold(std::move(r.reply))));
           },

@@ -50,9 +50,14 @@ PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window) {
 Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
                                                             PendingWindow pending) {
   WindowAttributes& a = pending.attributes;
-  // The parent comes with a reference of its own (taken by its getter), released here
-  // whatever becomes of the new window.
-  const auto parent = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(std::exchange(a.transient_parent, nullptr)));
+  // The store's own reference keeps the parent alive while the child is made; a parent
+  // destroyed since it was asked for fails the creation as it would have failed a moment earlier.
+  GtkWindow* parent = nullptr;
+  if (a.parent) {
+    auto found = runtime.windows().find(*a.parent);
+    if (found == runtime.windows().end() || !found->second->inner) return fail(ErrorKind::WindowNotFound);
+    parent = found->second->inner.get();
+  }
 
   if (a.prevent_overflow || a.center) {
     if (GdkMonitor* monitor = monitor_for(a)) {
@@ -111,7 +116,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
     gtk_widget_set_app_paintable(widget, TRUE);
   }
   if (a.icon) set_window_icon(window, *a.icon);
-  if (parent) gtk_window_set_transient_for(window, parent.get());
+  if (parent) gtk_window_set_transient_for(window, parent);
   wrapper->theme = a.theme;
 
   GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -14,6 +14,7 @@
 #include "core/runtime/load_trouble.hpp"
 #include "core/runtime/pending_webview.hpp"
 #include "core/uri_scheme_table.hpp"
+#include "core/manager/label_hold.hpp"
 #include "core/manager/link_policy.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
@@ -32,6 +33,9 @@ class WindowRegistry {
  public:
   [[nodiscard]] std::optional<Window> get(const std::string& label) const;
   [[nodiscard]] bool contains(const std::string& label) const;
+  // Holds the label for a window being created; none while a window has it or another
+  // creation holds it. Inserting the window ends the hold.
+  [[nodiscard]] std::optional<LabelHold> hold(const std::string& label);
   void insert(const Window& window);
   // The removed window, if it was registered.
   std::optional<Window> remove(const std::string& label);
@@ -40,12 +44,15 @@ class WindowRegistry {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Window> windows_;
+  HeldLabels held_;
 };
 
 class WebviewRegistry {
  public:
   [[nodiscard]] std::optional<Webview> get(const std::string& label) const;
   [[nodiscard]] bool contains(const std::string& label) const;
+  // As for windows: the label held for a web view being created.
+  [[nodiscard]] std::optional<LabelHold> hold(const std::string& label);
   void insert(const Webview& webview);
   void remove(const std::string& label);
   // Removes the entry only while it is still that web view (not a later one of the same label);
@@ -56,6 +63,7 @@ class WebviewRegistry {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Webview> webviews_;
+  HeldLabels held_;
 };
 
 class AppManager {

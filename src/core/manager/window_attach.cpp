@@ -6,15 +6,16 @@
 
 namespace kestu {
 
-Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending) {
+Result<LabelHold> prepare_window(const AppHandle& app, runtime::PendingWindow& pending) {
   AppManager& manager = app.manager();
-  if (manager.windows.contains(pending.label)) return fail(ErrorKind::WindowLabelAlreadyExists, pending.label);
+  auto hold = manager.windows.hold(pending.label);
+  if (!hold) return fail(ErrorKind::WindowLabelAlreadyExists, pending.label);
   if (!pending.attributes.icon && manager.context().default_window_icon) {
     const auto& icon = *manager.context().default_window_icon;
     if (auto checked = check_icon(icon); !checked) return fail(ErrorKind::InvalidIcon, checked.error());
     pending.attributes.icon = icon;
   }
-  return {};
+  return std::move(*hold);
 }
 
 void on_window_event(const Window& window, const WindowEvent& event) {
@@ -24,20 +25,27 @@ void on_window_event(const Window& window, const WindowEvent& event) {
   for (const auto& listener : window.app_handle().manager().window_event_listeners) listener(window, event);
 }
 
-Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window) {
+Window register_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window) {
   Window window(detached.label, detached.dispatcher, app, webview_window);
   window.dispatcher().on_window_event([window](const WindowEvent& event) { on_window_event(window, event); });
   app.manager().windows.insert(window);
+  return window;
+}
+
+Webview register_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached) {
+  Webview webview(detached.label, window.label(), detached.dispatcher);
+  app.manager().webviews.insert(webview);
+  return webview;
+}
+
+void announce_window(const AppHandle& app, const Window& window) {
   (void)app.run_on_main_thread([window, app] {
     std::lock_guard lock(app.manager().plugins_mutex);
     for (auto& plugin : app.manager().plugins.plugins()) plugin->window_created(window);
   });
-  return window;
 }
 
-Webview attach_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached) {
-  Webview webview(detached.label, window.label(), detached.dispatcher);
-  app.manager().webviews.insert(webview);
+void announce_webview(const AppHandle& app, const Webview& webview) {
   (void)app.run_on_main_thread([webview, app] {
     AppManager& manager = app.manager();
     if (manager.on_webview_created) (*manager.on_webview_created)(webview);
@@ -47,7 +55,6 @@ Webview attach_webview(const AppHandle& app, const Window& window, const runtime
     }
     (void)manager.listeners.emit("kestu://webview-created", nlohmann::json{{"label", webview.label()}});
   });
-  return webview;
 }
 
 void emit_window_created(const AppHandle& app, const Window& window) {

@@ -1,7 +1,10 @@
 #pragma once
 // Registering created windows and web views with the application and announcing them.
+#include <optional>
+
 #include "core/app/app_handle.hpp"
 #include "core/app/run_event.hpp"
+#include "core/manager/label_hold.hpp"
 #include "core/manager/webview.hpp"
 #include "core/manager/window.hpp"
 #include "core/runtime/handle.hpp"
@@ -9,15 +12,23 @@
 
 namespace kestu {
 
-// Refuses a label that is already registered and gives the window the default icon.
-Result<> prepare_window(const AppHandle& app, runtime::PendingWindow& pending);
+// Refuses a label that is registered or being created, holds it for this creation (see
+// LabelHold), and gives the window the default icon.
+Result<LabelHold> prepare_window(const AppHandle& app, runtime::PendingWindow& pending);
 
-// Builds the handle, routes the window's events, registers it and runs the window-created hooks.
-// `webview_window`: the window was built together with its web view (see Window).
-Window attach_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window = false);
+// Builds the handle, routes the window's events and registers it; on the main thread, as
+// soon as the native window exists. `webview_window`: the window was built together with its
+// web view (see Window).
+Window register_window(const AppHandle& app, const runtime::DetachedWindow& detached, bool webview_window = false);
 
-// Registers the content web view and runs the web-view-created hooks.
-Webview attach_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached);
+// Registers the content web view, likewise.
+Webview register_webview(const AppHandle& app, const Window& window, const runtime::DetachedWebview& detached);
+
+// The window-created hooks of the plugins, run on the main thread once the window is registered.
+void announce_window(const AppHandle& app, const Window& window);
+
+// The web-view-created hooks, and the event that tells pages.
+void announce_webview(const AppHandle& app, const Webview& webview);
 
 // Tells pages that a window exists (the event bus carries it once it is in place).
 void emit_window_created(const AppHandle& app, const Window& window);

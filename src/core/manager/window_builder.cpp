@@ -53,10 +53,7 @@ Result<WindowBuilder> WindowBuilder::from_config(const AppHandle& app, const Win
   if (config.parent) {
     auto parent = app.manager().windows.get(*config.parent);
     if (!parent) return fail(ErrorKind::WindowNotFound);
-    auto native = parent->dispatcher().get<runtime::wm::GtkWindow>();
-    if (!native) return fail(Error::runtime(native.error()));
-    // The reference taken by the getter is handed to the new window as its transient parent.
-    builder.attributes_.transient_parent = *native;
+    builder.attributes_.parent = parent->dispatcher().window_id();
   }
   return builder;
 }
@@ -80,20 +77,36 @@ Result<std::pair<Window, std::optional<Webview>>> WindowBuilder::create(std::opt
   }
   if (!runtime::is_label_valid(label_)) return fail(Error::runtime({runtime::ErrorKind::InvalidWindowLabel, {}}));
 
-  runtime::PendingWindow pending{label_, attributes_, std::move(pending_webview), std::nullopt, {}};
-  if (auto prepared = prepare_window(app_, pending); !prepared) return std::unexpected(prepared.error());
+  runtime::PendingWindow pending{label_, attributes_, pending_webview, std::nullopt, {}};
+  // Both labels stay held until the main thread has registered what it made, or until the
+  // creation has failed, when nothing was registered and the labels are free again.
+  auto window_hold = prepare_window(app_, pending);
+  if (!window_hold) return std::unexpected(window_hold.error());
+  auto webview_hold = pending_webview ? app_.manager().webviews.hold(pending_webview->label) : std::nullopt;
+  if (pending_webview && !webview_hold) return fail(ErrorKind::WebviewLabelAlreadyExists, pending_webview->label);
 
-  auto detached = app_.runtime_handle().create_window(std::move(pending));
+  struct Registered {
+    std::optional<Window> window;
+    std::optional<Webview> webview;
+  };
+  auto registered = std::make_shared<Registered>();
+  const bool webview_window = from_config_ && pending_webview;
+  auto detached = app_.runtime_handle().create_window(
+      std::move(pending), [registered, app = app_, webview_window](const runtime::DetachedWindow& made) {
+        registered->window = register_window(app, made, webview_window);
+        if (made.webview) registered->webview = register_webview(app, *registered->window, *made.webview);
+      });
   if (!detached) return fail(Error::runtime(detached.error()));
-  Window window = attach_window(app_, *detached, from_config_ && detached->webview.has_value());
-  // The creation request went to the main thread before the bar's task does, so the native
-  // window is there when the bar is put in. A failure to post means the loop is gone.
+  if (!registered->window) return fail(Error::runtime({runtime::ErrorKind::CreateWindow, {}}));
+  const Window& window = *registered->window;
+  announce_window(app_, window);
+  // The bar's task runs after the creation, so the native window is there when it is put in.
+  // A failure to post means the loop is gone.
   (void)menu::slots_of(app_)->window_created(window, menu_);
   if (menu_listener_) window.on_menu_event(menu_listener_);
-  std::optional<Webview> attached_webview;
-  if (detached->webview) attached_webview = attach_webview(app_, window, *detached->webview);
+  if (registered->webview) announce_webview(app_, *registered->webview);
   emit_window_created(app_, window);
-  return std::pair{std::move(window), std::move(attached_webview)};
+  return std::pair{window, registered->webview};
 }
 
 Result<std::pair<Window, std::optional<Webview>>> build_configured_window(const AppHandle& app,

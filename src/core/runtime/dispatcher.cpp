@@ -46,7 +46,8 @@ Result<> DesktopWebviewDispatcher::reparent(WindowId new_window, util::UniqueFun
 
 namespace kestu::runtime {
 
-Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending) const {
+Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending,
+                                                          util::UniqueFunction<void(const DetachedWindow&)> attach) const {
   const WindowId id = ctx_->next_window_id();
   std::optional<DetachedWebview> webview;
   if (pending.webview) {
@@ -56,9 +57,14 @@ Result<DetachedWindow> DesktopRuntimeHandle::create_window(PendingWindow pending
     webview = DetachedWebview{pending.webview->label, DesktopWebviewDispatcher(id, webview_id, ctx_)};
     pending.webview->page_counter = webview->dispatcher.page_counter();
   }
-  std::string label = pending.label;
-  if (auto sent = ctx_->send(msg::CreateWindow{id, std::move(pending)}); !sent) return std::unexpected(sent.error());
-  return DetachedWindow{id, std::move(label), DesktopWindowDispatcher(id, ctx_), std::move(webview)};
+  DetachedWindow detached{id, pending.label, DesktopWindowDispatcher(id, ctx_), std::move(webview)};
+  util::UniqueFunction<void()> on_main = [detached, attach = std::move(attach)]() mutable {
+    if (attach) attach(detached);
+  };
+  auto created = request_and_wait<msg::CreateWindow>(
+      *ctx_, [](msg::CreateWindow c) { return Message{std::move(c)}; }, id, std::move(pending), std::move(on_main));
+  if (!created) return std::unexpected(created.error());
+  return detached;
 }
 
 }  // namespace kestu::runtime

@@ -6,7 +6,7 @@
 
 namespace kestu::runtime {
 
-// A window the runtime was asked to create, returned before the native window exists.
+// A window the runtime has created, with its web view if it was asked for one.
 struct DetachedWebview {
   std::string label;
   DesktopWebviewDispatcher dispatcher;
@@ -24,7 +24,12 @@ class DesktopRuntimeHandle {
 
   [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
 
-  Result<DetachedWindow> create_window(PendingWindow pending) const;
+  // Creates the window (and its web view) on the main thread and answers once they exist, or
+  // with the runtime's error when they could not be made; from another thread it waits for
+  // the main thread. `attach` runs there as soon as they exist, before the main thread takes
+  // anything else: what it registers is in place before the window's first event.
+  Result<DetachedWindow> create_window(PendingWindow pending,
+                                       util::UniqueFunction<void(const DetachedWindow&)> attach = {}) const;
   Result<> run_on_main_thread(util::UniqueFunction<void()> task) const { return ctx_->send(msg::Task{std::move(task)}); }
   Result<PhysicalPosition<double>> cursor_position() const {
     return request_and_wait<target_msg::CursorPosition>(

@@ -182,9 +182,14 @@ using EventLoopWindowTargetMessage = std::variant<target_msg::CursorPosition, ta
 namespace msg {
 struct Task { util::UniqueFunction<void()> run; };
 struct Window { WindowId id; WindowMessage request; };
+// The main thread finds the web view by its id alone, wherever it is by then: `window_id`
+// is only the window the sender last knew it in (for a drag, the window it happened over).
 struct Webview { WindowId window_id; WebviewId webview_id; WebviewMessage request; };
 struct EventLoopWindowTarget { EventLoopWindowTargetMessage request; };
-struct CreateWindow { WindowId id; PendingWindow pending; };
+// `attach` runs on the main thread once the window and its web view exist and are in the
+// store, before anything else is taken from the queue; then `reply` answers whether they
+// could be made (with the runtime's error when not).
+struct CreateWindow { WindowId id; PendingWindow pending; util::UniqueFunction<void()> attach; Reply<Result<>> reply; };
 struct UserEvent { EventLoopMessage message; };
 }  // namespace msg
 

@@ -40,8 +40,10 @@ struct WindowAttributes {
   std::optional<Color> background_color;
   std::optional<PreventOverflow> prevent_overflow;
   std::optional<Icon> icon;
-  // Native window of the transient parent (a GtkWindow*), main thread only.
-  void* transient_parent = nullptr;
+  // The window this one stays above (its transient parent). An id, not a native reference:
+  // the main thread finds the parent when it builds the window, so that no reference is
+  // taken on another thread that a creation failing on the way would have to give back.
+  std::optional<WindowId> parent;
 };
 
 struct PendingWebview;  // web views: defined with the web-view layer

@@ -1,6 +1,7 @@
 // Moving a web view between windows, and getters that WebKit answers asynchronously. A move
 // that cannot be made leaves the view in its window, working, and tells the caller why; a move
-// that can is followed by the dispatcher and by the web view's window label, and a window built
+// that can is followed by the dispatcher and by the web view's window label, requests sent
+// just before it (to the window the view has left) still reach the view, and a window built
 // with its web view from configuration neither gives nor takes one. A cookie getter is answered on a worker; on the main
 // thread it is refused at once rather than waited for by turning the loop under its caller.
 #include <fmt/format.h>
@@ -103,6 +104,24 @@ void scenario(const AppHandle& app) {
   e2e::check(moved.has_value(), "the move to an existing window failed: " + (moved ? "" : moved.error().message()));
   e2e::check(dispatcher.window_id() == target, "the dispatcher did not follow the move");
   still_works(*main, "its move");
+
+  // A sender that read the view's window just before the move: its requests still reach the
+  // view, which the main thread finds by its id alone.
+  const auto stale = [&](auto request) {
+    return runtime::Message{runtime::msg::Webview{home, dispatcher.webview_id(), std::move(request)}};
+  };
+  auto url = runtime::request_and_wait<vm::Url>(*dispatcher.context(), stale);
+  e2e::check(url && url->starts_with("test://localhost/"),
+             "a getter sent to the window the view had left answered " + (url ? *url : url.error().message()));
+  auto [script_tx, script_rx] = util::oneshot::channel<std::string>();
+  auto script_sender = std::make_shared<decltype(script_tx)>(std::move(script_tx));
+  e2e::check(dispatcher.context()
+                 ->post(stale(vm::EvaluateScriptWithCallback{"6 * 7", [script_sender](std::string result) {
+                          script_sender->send(std::move(result));
+                        }}))
+                 .has_value(),
+             "a script for the view could not be posted");
+  e2e::check(script_rx.recv() == "42", "a script sent to the window the view had left was not run");
 
   auto cookies = dispatcher.get<vm::Cookies>();
   e2e::check(cookies.has_value(), "cookies from a worker: " + (cookies ? "" : cookies.error().message()));

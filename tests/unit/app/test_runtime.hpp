@@ -117,6 +117,8 @@ class TestRuntime final : public runtime::RuntimeContext,
                      windows[c.id] = FakeWindow{c.pending.label, c.pending.attributes.title, {}};
                      created.push_back(c.pending.attributes);
                      if (c.pending.on_created) c.pending.on_created(nullptr);
+                     if (c.attach) c.attach();
+                     c.reply.send(runtime::Result<>{});
                    },
                    [this](runtime::msg::UserEvent&) { misrouted.emplace_back("UserEvent"); },
                },

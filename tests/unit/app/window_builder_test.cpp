@@ -129,7 +129,7 @@ TEST(WindowBuilderFromConfig, ParentMustBeRegistered) {
   auto builder = WindowBuilder::from_config(app.handle, child);
   ASSERT_TRUE(builder) << builder.error().message();
   EXPECT_EQ(builder->label(), "child");
-  EXPECT_EQ(builder->attributes().transient_parent, static_cast<void*>(&app.runtime->windows.at(0)));
+  EXPECT_EQ(builder->attributes().parent, app.handle.get_window("main")->dispatcher().window_id());
 }
 
 TEST(PrepareWindow, DefaultIconAndDuplicateLabels) {
