@@ -5,7 +5,8 @@ Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs e
 (method and path) and every failed TLS handshake to --log, one per line, and writes the body
 of a POST to /report into --report (to /report/<name>: into --report with ".<name>" added).
 GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
-"file <n>"; with &fail=1 the connection is reset before the promised length.
+"file <n>"; with &fail=1 the connection is reset before the promised length, and with
+&slow=1 the second half of the body follows two seconds after the first.
 With --notes, the body of each POST to /note is appended to that file as one line.
 """
 import argparse
@@ -52,6 +53,11 @@ def main():
             self.send_header("Content-Disposition", f"attachment; filename*=UTF-8''{quoted}")
             self.send_header("Content-Length", str(len(body) + (100000 if "fail" in query else 0)))
             self.end_headers()
+            if "slow" in query:
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                time.sleep(2)
+                body = body[len(body) // 2 :]
             self.wfile.write(body)
             if "fail" in query:
                 # A reset, not an orderly end: the client cannot take the body for complete.
