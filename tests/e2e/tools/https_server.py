@@ -6,7 +6,8 @@ Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs e
 of a POST to /report into --report (to /report/<name>: into --report with ".<name>" added).
 GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
 "file <n>"; with &fail=1 the connection is reset before the promised length, and with
-&slow=1 the second half of the body follows two seconds after the first.
+&slow=1 the second half of the body follows two seconds after the first; the answers to two
+requests with &together=1 start at the same moment.
 With --notes, the body of each POST to /note is appended to that file as one line.
 """
 import argparse
@@ -16,6 +17,7 @@ import os
 import socket
 import ssl
 import struct
+import threading
 import time
 import urllib.parse
 
@@ -31,6 +33,8 @@ def main():
     parser.add_argument("--notes")
     args = parser.parse_args()
 
+    together = threading.Barrier(2)
+
     class Handler(http.server.SimpleHTTPRequestHandler):
         def note(self):
             with open(args.log, "a", encoding="utf-8") as log:
@@ -45,6 +49,11 @@ def main():
             super().do_GET()
 
         def download(self, query):
+            if "together" in query:
+                try:
+                    together.wait(timeout=10)
+                except threading.BrokenBarrierError:
+                    together.reset()
             name = query.get("name", ["download"])[0]
             body = f"file {name}".encode()
             self.send_response(200)
