@@ -143,6 +143,12 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) noexcept {
     t->failed = true;
     if (t->refused) return;
     const std::string reason = error && error->message ? error->message : "unknown error";
+    if (t->name.empty()) {
+      // Broken off before it had an answer, and so before it was accepted: no page may fill
+      // the desktop with notices of downloads that never started.
+      log_error(fmt::format("a download failed before it began: {}", reason));
+      return;
+    }
     log_error(fmt::format("download of {} failed: {}", t->name, reason));
     // Only the file this download created itself is removed, never another download's.
     std::error_code ec;
