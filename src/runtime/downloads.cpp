@@ -1,7 +1,10 @@
 // Downloads the application itself has no handler for: they go to the XDG download directory
-// under a safe and unused name, written under a ".part" name first and given the final name
-// only once complete, with the launcher showing progress and a notification at the end.
+// under a safe name reserved for them alone, written under a ".part" name first and given the
+// final name only once complete, with the launcher showing progress and a notification at the
+// end, whether the download worked or not. Only the service's own documents may start one.
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <libsoup/soup.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,10 +12,13 @@
 #include <filesystem>
 
 #include "core/service/download_name.hpp"
+#include "core/service/download_publish.hpp"
+#include "core/service/download_source.hpp"
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "runtime/service_features.hpp"
 #include "runtime/window_ops.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -24,9 +30,10 @@ struct Transfer {
   DesktopRuntime* runtime;
   fs::path directory;
   std::string name;  // the safe name asked for; the final one may carry a number
-  fs::path part;
+  fs::path part;     // empty until this download has created (and so owns) its ".part" file
   int percent = -1;
   bool failed = false;
+  bool refused = false;
 };
 
 Transfer* transfer_of(WebKitDownload* download) {
@@ -38,95 +45,147 @@ fs::path download_directory() {
   return dir ? fs::path(dir) : fs::path(g_get_home_dir()) / "Downloads";
 }
 
-bool taken(const fs::path& directory, const std::string& name) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(directory / name, ec)) || fs::exists(fs::symlink_status(directory / (name + ".part"), ec));
-}
-
 void show_progress(DesktopRuntime& runtime, std::optional<std::uint64_t> percent, ProgressBarStatus status) {
   set_progress_bar({status, percent, runtime.service()->config->desktop_entry});
 }
 
-gboolean on_decide(WebKitDownload* download, gchar* suggested, gpointer data) noexcept {
-  auto* runtime = static_cast<DesktopRuntime*>(data);
-  auto* t = new Transfer{runtime, download_directory(), service::safe_download_name(suggested ? suggested : ""), {}};
-  g_object_set_data_full(G_OBJECT(download), "kestu-transfer", t, [](gpointer p) { delete static_cast<Transfer*>(p); });
-  std::error_code ec;
-  fs::create_directories(t->directory, ec);
-  const auto part = service::unique_download_name(t->name, [&](const std::string& n) { return taken(t->directory, n); });
-  if (!part) {
-    log_error(fmt::format("no free name for a download of {} in {}", t->name, t->directory.string()));
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  t->part = t->directory / (*part + ".part");
-  gchar* uri = g_filename_to_uri(t->part.c_str(), nullptr, nullptr);
-  webkit_download_set_allow_overwrite(download, FALSE);
-  if (uri) webkit_download_set_destination(download, uri);
-  g_free(uri);
-  show_progress(*runtime, 0, ProgressBarStatus::Normal);
-  return TRUE;
+void notify_failed(const Transfer& t, const std::string& reason) {
+  send_notification(*t.runtime, "Download failed", fmt::format("{}: {}", t.name, reason), {}, {});
 }
 
-void on_progress(WebKitDownload* download, GParamSpec*, gpointer) noexcept {
-  Transfer* t = transfer_of(download);
-  if (!t) return;
-  const int percent = int(webkit_download_get_estimated_progress(download) * 100.0);
-  if (percent == t->percent) return;
-  t->percent = percent;
-  show_progress(*t->runtime, std::uint64_t(std::clamp(percent, 0, 100)), ProgressBarStatus::Normal);
-}
-
-// Gives the complete file its final name without ever replacing a file: link(2) refuses a
-// name that exists, where rename(2) would overwrite it.
-std::optional<fs::path> publish(const Transfer& t) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto name = service::unique_download_name(t.name, [&](const std::string& n) {
-      std::error_code ec;
-      return fs::exists(fs::symlink_status(t.directory / n, ec));
-    });
-    if (!name) return std::nullopt;
-    const fs::path target = t.directory / *name;
-    if (::link(t.part.c_str(), target.c_str()) == 0) {
-      ::unlink(t.part.c_str());
-      return target;
+// Claims a free name by creating its ".part" file exclusively: of two downloads that want the
+// same name, only one can create it, and the other goes on to "name (1)". A name whose final
+// file exists is skipped as well.
+std::optional<fs::path> reserve_part(const fs::path& directory, const std::string& name) {
+  for (unsigned n = 0; n < 10000; ++n) {
+    std::string candidate = name;
+    if (n > 0) {
+      const std::size_t ext = service::download_extension_start(name);
+      candidate = fmt::format("{} ({}){}", name.substr(0, ext), n, name.substr(ext));
+    }
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(directory / candidate, ec))) continue;
+    const fs::path part = directory / (candidate + ".part");
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return part;
     }
     if (errno != EEXIST) {
-      log_error(fmt::format("cannot name the download {}: {}", target.string(), std::strerror(errno)));
+      log_error(fmt::format("cannot create {}: {}", part.string(), std::strerror(errno)));
       return std::nullopt;
     }
   }
+  log_error(fmt::format("no free name for a download of {} in {}", name, directory.string()));
   return std::nullopt;
 }
 
-void on_failed(WebKitDownload* download, GError* error, gpointer) noexcept {
-  Transfer* t = transfer_of(download);
-  if (!t) return;
-  t->failed = true;
-  log_error(fmt::format("download of {} failed: {}", t->name, error ? error->message : "unknown error"));
+// The request's Referer: the document that asked for the download (WebKit names no frame).
+std::string referer_of(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+  const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return referer ? referer : "";
+}
+
+gboolean decide(WebKitDownload* download, const char* suggested, Transfer& t) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string referer = referer_of(download);
+  if (!service::download_from_service(t.runtime->service()->config->origin, uri ? uri : "", referer)) {
+    log_error(fmt::format("a download of {} was refused: it did not come from the service's page (referer \"{}\")",
+                          uri ? uri : "?", referer));
+    t.refused = true;
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  t.name = service::safe_download_name(suggested ? suggested : "");
   std::error_code ec;
-  if (!t->part.empty()) fs::remove(t->part, ec);
-  show_progress(*t->runtime, std::nullopt, ProgressBarStatus::None);
+  fs::create_directories(t.directory, ec);
+  const auto part = reserve_part(t.directory, t.name);
+  if (!part) {
+    notify_failed(t, "no name could be reserved for it in the download folder");
+    t.refused = true;
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  t.part = *part;
+  gchar* file_uri = g_filename_to_uri(t.part.c_str(), nullptr, nullptr);
+  // The ".part" file is this download's own, created just now: WebKit writes over it.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  if (file_uri) webkit_download_set_destination(download, file_uri);
+  g_free(file_uri);
+  show_progress(*t.runtime, 0, ProgressBarStatus::Normal);
+  return TRUE;
+}
+
+gboolean on_decide(WebKitDownload* download, gchar* suggested, gpointer) noexcept {
+  Transfer* t = transfer_of(download);
+  if (!t) return FALSE;
+  return util::guarded_or("download destination", gboolean(FALSE), [&] { return decide(download, suggested, *t); });
+}
+
+void on_progress(WebKitDownload* download, GParamSpec*, gpointer) noexcept {
+  (void)util::guarded("download progress", [&] {
+    Transfer* t = transfer_of(download);
+    if (!t) return;
+    const int percent = int(webkit_download_get_estimated_progress(download) * 100.0);
+    if (percent == t->percent) return;
+    t->percent = percent;
+    show_progress(*t->runtime, std::uint64_t(std::clamp(percent, 0, 100)), ProgressBarStatus::Normal);
+  });
+}
+
+void on_failed(WebKitDownload* download, GError* error, gpointer) noexcept {
+  (void)util::guarded("download failure", [&] {
+    Transfer* t = transfer_of(download);
+    if (!t) return;
+    t->failed = true;
+    if (t->refused) return;
+    const std::string reason = error && error->message ? error->message : "unknown error";
+    if (t->name.empty()) {
+      // Broken off before it had an answer, and so before it was accepted: no page may fill
+      // the desktop with notices of downloads that never started.
+      log_error(fmt::format("a download failed before it began: {}", reason));
+      return;
+    }
+    log_error(fmt::format("download of {} failed: {}", t->name, reason));
+    // Only the file this download created itself is removed, never another download's.
+    std::error_code ec;
+    if (!t->part.empty()) fs::remove(t->part, ec);
+    show_progress(*t->runtime, std::nullopt, ProgressBarStatus::None);
+    notify_failed(*t, reason);
+  });
 }
 
 void on_finished(WebKitDownload* download, gpointer) noexcept {
-  Transfer* t = transfer_of(download);
-  if (!t || t->failed) return;
-  show_progress(*t->runtime, std::nullopt, ProgressBarStatus::None);
-  const auto final_path = publish(*t);
-  if (!final_path) return;
-  const std::string shown = final_path->filename().string();
-  send_notification(*t->runtime, "Download complete", shown, {{"open", "Open"}, {"show", "Show in folder"}},
-                    {{}, 0, final_path->string()});
+  (void)util::guarded("download completion", [&] {
+    Transfer* t = transfer_of(download);
+    if (!t || t->failed || t->part.empty()) return;
+    show_progress(*t->runtime, std::nullopt, ProgressBarStatus::None);
+    const auto final_path = service::publish_download(t->part, t->directory, t->name, service::system_publish_calls());
+    if (!final_path) {
+      log_error(fmt::format("cannot name the download {}: {}", t->part.string(), final_path.error()));
+      notify_failed(*t, fmt::format("{}; it is kept as {}", final_path.error(), t->part.filename().string()));
+      return;
+    }
+    const std::string shown = final_path->filename().string();
+    send_notification(*t->runtime, "Download complete", shown, {{"open", "Open"}, {"show", "Show in folder"}},
+                      {{}, 0, final_path->string()});
+  });
 }
 
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) noexcept {
-  // Connected after the application's own download handling, which decides first when it has
-  // a handler; a destination already chosen is left alone.
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide), data);
-  g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), nullptr);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
+  (void)util::guarded("download start", [&] {
+    auto* t = new Transfer{static_cast<DesktopRuntime*>(data), download_directory(), {}, {}};
+    g_object_set_data_full(G_OBJECT(download), "kestu-transfer", t, [](gpointer p) { delete static_cast<Transfer*>(p); });
+    // Connected after the application's own download handling, which decides first when it has
+    // a handler; a destination already chosen is left alone.
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide), nullptr);
+    g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
+  });
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), runtime);
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) noexcept {
+gboolean decide_destination(WebKitDownload* download, const gchar* suggested) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   WebviewState* state = view ? webview_state(view) : nullptr;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
@@ -61,6 +61,11 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
+// Building the event allocates and so may throw; nothing may leave the signal handler.
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) noexcept {
+  return util::guarded_or("download destination", gboolean(FALSE), [&] { return decide_destination(download, suggested); });
+}
+
 void report_finished(WebKitDownload* download, bool success) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   WebviewState* state = view ? webview_state(view) : nullptr;
@@ -80,12 +85,13 @@ void report_finished(WebKitDownload* download, bool success) {
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) noexcept {
-                     if (!g_object_get_data(G_OBJECT(d), "kestu-failed")) report_finished(d, true);
+                     if (!g_object_get_data(G_OBJECT(d), "kestu-failed"))
+                       (void)util::guarded("download finished", [&] { report_finished(d, true); });
                    }),
                    nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) noexcept {
                      g_object_set_data(G_OBJECT(d), "kestu-failed", GINT_TO_POINTER(1));
-                     report_finished(d, false);
+                     (void)util::guarded("download failed", [&] { report_finished(d, false); });
                    }),
                    nullptr);
 }

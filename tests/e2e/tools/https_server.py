@@ -5,7 +5,9 @@ Serves the files of --dir on 127.0.0.1:--port with the given certificate, logs e
 (method and path) and every failed TLS handshake to --log, one per line, and writes the body
 of a POST to /report into --report (to /report/<name>: into --report with ".<name>" added).
 GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
-"file <n>"; with &fail=1 the connection is reset before the promised length.
+"file <n>"; with &fail=1 the connection is reset before the promised length, and with
+&slow=1 the second half of the body follows two seconds after the first; the answers to two
+requests with &together=1 start at the same moment.
 With --notes, the body of each POST to /note is appended to that file as one line.
 """
 import argparse
@@ -15,6 +17,7 @@ import os
 import socket
 import ssl
 import struct
+import threading
 import time
 import urllib.parse
 
@@ -30,6 +33,8 @@ def main():
     parser.add_argument("--notes")
     args = parser.parse_args()
 
+    together = threading.Barrier(2)
+
     class Handler(http.server.SimpleHTTPRequestHandler):
         def note(self):
             with open(args.log, "a", encoding="utf-8") as log:
@@ -44,6 +49,11 @@ def main():
             super().do_GET()
 
         def download(self, query):
+            if "together" in query:
+                try:
+                    together.wait(timeout=10)
+                except threading.BrokenBarrierError:
+                    together.reset()
             name = query.get("name", ["download"])[0]
             body = f"file {name}".encode()
             self.send_response(200)
@@ -52,6 +62,11 @@ def main():
             self.send_header("Content-Disposition", f"attachment; filename*=UTF-8''{quoted}")
             self.send_header("Content-Length", str(len(body) + (100000 if "fail" in query else 0)))
             self.end_headers()
+            if "slow" in query:
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                time.sleep(2)
+                body = body[len(body) // 2 :]
             self.wfile.write(body)
             if "fail" in query:
                 # A reset, not an orderly end: the client cannot take the body for complete.

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Downloads in the real client against the loopback https chat service (pages/downloads): two
+# downloads of one name at once both land, a download that breaks off is reported on the
+# desktop, and a frame of another origin inside the chat page downloads nothing, while a frame
+# of the page's own origin does.
+set -u
+fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
+. "$KESTU_E2E_DIR/tools/client_lib.sh"
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LANGUAGE=en_US KESTU_LOG=info
+unset XDG_DOWNLOAD_DIR
+mkdir -p "$XDG_CONFIG_HOME" "$HOME/Downloads"
+echo 'XDG_DOWNLOAD_DIR="$HOME/Downloads"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+downloads=$HOME/Downloads
+port=$KESTU_E2E_SERVICE_PORT
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+cd "$work" || fail "no work directory"
+
+until_ok() {
+  local what=$1; shift
+  for _ in $(seq 1 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what"
+}
+
+"$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
+mkdir site && cp "$KESTU_E2E_DIR"/pages/downloads/* site/
+serve_https site
+"$KESTU_E2E_NOTIFY_STUB" bus.log >stub.log 2>&1 &
+pids+=($!)
+until_ok "the notification stand-in did not start: $(cat stub.log)" grep -q '^ready' bus.log
+
+KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD="$KESTU_E2E_TLS_TRUST" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  "$TOVRA_RELEASE_LOOPBACK" >client.log 2>&1 &
+client=$!
+pids+=($client)
+until_ok "the window never showed: $(tail -5 client.log)" "$KESTU_E2E_XCLIENT" wait Tovra 1
+until_ok "the page never started its downloads: $(tail -5 client.log)" test -f report.json.started
+until_ok "the frame of another origin never ran: $(tail -5 client.log)" test -f report.json.other
+
+# Two downloads of one name, both still being written when the other starts, land side by side.
+until_ok "the two downloads of image.png did not both land: $(ls -A "$downloads")" \
+  test -f "$downloads/image.png" -a -f "$downloads/image (1).png"
+for f in image.png "image (1).png"; do
+  [ "$(cat "$downloads/$f")" = "file image.png" ] || fail "\"$f\" holds: $(cat "$downloads/$f")"
+done
+
+# The download that broke off leaves nothing and says so, with its name and the reason.
+until_ok "no notice of the failed download: $(grep Download bus.log)" grep -q 'summary=Download failed body=broken.bin: ' bus.log
+[ -e "$downloads/broken.bin" ] || [ -e "$downloads/broken.bin.part" ] && fail "the failed download left a file"
+
+# The page's own-origin frame downloads; the other origin's frame does not, although the file
+# is the service's and its request was made.
+until_ok "the same-origin frame's download did not land: $(ls -A "$downloads")" test -f "$downloads/same.bin"
+until_ok "the other origin's request was never made: $(cat requests.log)" grep -q '^GET /download?name=ad.bin' requests.log
+until_ok "the other origin's downloads were not refused: $(grep -i download client.log)" \
+  grep -q 'download of https://127.0.0.1:[0-9]*/download?name=ad.bin was refused' client.log
+until_ok "downloads were notified: $(grep Download bus.log)" sh -c "[ \$(grep -c 'summary=Download complete' bus.log) -ge 3 ]"
+sleep 1
+ls -A "$downloads" | grep -q '^ad' && fail "the frame of another origin downloaded: $(ls -A "$downloads")"
+[ "$(ls -A "$downloads" | sort | tr '\n' '|')" = "image (1).png|image.png|same.bin|" ] ||
+  fail "the Download directory holds: $(ls -A "$downloads")"
+grep 'summary=Download failed' bus.log | grep -qv 'body=broken.bin' && fail "other downloads failed: $(grep 'Download failed' bus.log)"
+
+close_client "$client"
+cleanup
+rm -rf "$work"
+echo PASS
