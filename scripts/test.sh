@@ -32,7 +32,7 @@ suite() {
   cmake -S "$root" -B "$build" -G Ninja -DKESTU_SANITIZE="$sanitize" -DKESTU_DEBUG_INFO=lines \
     -DKESTU_BUILD_BENCH="$bench" -DKESTU_UNITY_BUILD="${KESTU_UNITY_BUILD:-ON}" -DKESTU_LINKER="$linker" >/dev/null
   cmake --build "$build" -j "$(nproc)" --target "$target"
-  if [ "$may_be_empty" = 1 ] && ! (cd "$build" && ctest -N "$@" | grep -q '^Total Tests: [1-9]'); then
+  if [ "$may_be_empty" = 1 ] && [ "$(cd "$build" && ctest -N "$@" | sed -n 's/^Total Tests: //p')" = 0 ]; then
     echo "== skipped $build: its tests and the arguments ($*) select none of them"
     return 0
   fi

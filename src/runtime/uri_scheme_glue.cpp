@@ -7,6 +7,7 @@
 #include "core/ipc/request_body.hpp"
 #include "core/ipc/scheme.hpp"
 #include "runtime/desktop_runtime.hpp"
+#include "runtime/gobject_ptr.hpp"
 #include "runtime/webview_wrapper.hpp"
 #include "util/task/boundary.hpp"
 
@@ -104,21 +105,20 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
   });
   handed = true;
   HttpRequest head = read_head(request);
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body) return run_handler(handler->second, state->label, std::move(head), std::move(responder));
   // The web view may be gone when the body has arrived; the handler and label are kept, and
   // the handler answers for a web view it no longer finds.
   const auto declared = ipc::declared_body_length(ipc::find_header(head.headers, "Content-Length"));
-  ipc::read_body_async(body, ipc::kMaxRequestBody, declared,
+  ipc::read_body_async(body.get(), ipc::kMaxRequestBody, declared,
                        [handler = handler->second, label = state->label, head = std::move(head),
-                        responder = std::move(responder)](std::expected<std::vector<std::uint8_t>, std::string> bytes) mutable {
+                        responder = std::move(responder)](auto bytes) mutable {
                          // Every custom scheme refuses it alike, in the form a page of the ipc
                          // scheme reads as its call's error.
                          if (!bytes) return responder.respond(ipc::refused_request(bytes.error()));
                          head.body = std::move(*bytes);
                          run_handler(handler, label, std::move(head), std::move(responder));
                        });
-  g_object_unref(body);
 }
 
 // Serves every custom scheme of every web view.

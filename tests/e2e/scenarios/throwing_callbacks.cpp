@@ -1,6 +1,6 @@
 // Application code that throws from inside the loop's callbacks: a page-load hook (called from
-// a WebKit signal), main-thread tasks (queued and run inline), a window event listener and a
-// worker task. Each is logged, and the program goes on: later tasks run, other listeners still
+// a WebKit signal), main-thread tasks (queued and run inline), a window event listener, a
+// worker task and a custom-scheme handler. Each is logged, and the program goes on: later tasks run, other listeners still
 // hear their events, and the loop ends normally.
 #include <atomic>
 #include <memory>
@@ -17,6 +17,7 @@ using namespace kestu;
 namespace {
 
 std::atomic<int> page_loads = 0;
+std::atomic<int> scheme_throws = 0;
 
 // Runs `task` on the main thread and waits until a task posted after it has run too.
 void run_then_confirm(const AppHandle& app, util::UniqueFunction<void()> task, std::string_view what) {
@@ -61,8 +62,17 @@ void scenario(const AppHandle& app) {
   util::task_runtime().spawn([tx = std::make_shared<decltype(tx)>(std::move(tx))] { tx->send(true); });
   e2e::check(rx.recv().value_or(false), "the worker pool stopped after a throwing task");
 
-  e2e::check(e2e::eval_json(*app.get_webview("main"), "1 + 1") == nlohmann::json(2),
-             "the page no longer evaluates scripts");
+  // A custom-scheme handler that throws what is not a std::exception: the request fails in the
+  // page, and the program goes on. (WebKit may ask first with a preflight, which fails alike.)
+  const auto& main = *app.get_webview("main");
+  for (int i = 0; i < 2; ++i) {
+    const auto answer = e2e::call(
+        main, "fetch('broke://localhost/post', {method: 'POST', body: 'x'.repeat(100000)}).then(r => r.status)");
+    e2e::check(answer.contains("err"), "a throwing scheme handler answered: " + answer.dump());
+  }
+  e2e::check(scheme_throws.load() >= 1, "the throwing scheme handler never ran");
+
+  e2e::check(e2e::eval_json(main, "1 + 1") == nlohmann::json(2), "the page no longer evaluates scripts");
 }
 
 }  // namespace
@@ -73,6 +83,10 @@ int main() {
   builder.on_page_load([](const Webview&, const PageLoadPayload&) {
     ++page_loads;
     throw std::runtime_error("page-load hook broke");
+  });
+  builder.register_uri_scheme_protocol("broke", [](const std::string&, const HttpRequest& request, UriSchemeResponder) {
+    if (request.method == "POST") ++scheme_throws;
+    throw 42;  // NOLINT: on purpose not an exception class
   });
   e2e::run_after_ready(std::move(builder), e2e::test_context(), scenario);
 }
