@@ -46,10 +46,14 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   }
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   gchar* dest = g_build_filename(downloads ? downloads : g_get_home_dir(), suggested, nullptr);
-  DownloadEvent event{DownloadEvent::Kind::Requested, uri, std::string(dest), false};
+  DownloadEvent event{DownloadEvent::Kind::Requested, {}, {}, false};
+  const bool made = util::guarded("a download's destination", [&] {
+    event.url = uri;
+    event.path = dest;
+  });
   g_free(dest);
   // A handler that fails has not agreed to the download.
-  if (!util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
+  if (!made || !util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -80,12 +84,13 @@ void report_finished(WebKitDownload* download, bool success) {
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) noexcept {
-                     if (!g_object_get_data(G_OBJECT(d), "kestu-failed")) report_finished(d, true);
+                     if (!g_object_get_data(G_OBJECT(d), "kestu-failed"))
+                       (void)util::guarded("a finished download", [&] { report_finished(d, true); });
                    }),
                    nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) noexcept {
                      g_object_set_data(G_OBJECT(d), "kestu-failed", GINT_TO_POINTER(1));
-                     report_finished(d, false);
+                     (void)util::guarded("a failed download", [&] { report_finished(d, false); });
                    }),
                    nullptr);
 }
