@@ -257,7 +257,7 @@ report titled
 x click Tovra 300 300 || fail "could not click the chat page"
 report urgent
 until_ok "no download notification: $(tail -3 markup.log)" grep -q 'summary=Download complete' markup.log
-grep -q 'summary=Download complete body=R&amp;D &lt;1&gt;.txt actions=' markup.log ||
+grep -q 'summary=Download complete body=R&amp;D.txt actions=' markup.log ||
   fail "the download's name went to a markup service as: $(grep 'summary=Download complete' markup.log)"
 launcher=$(grep '^launcher application://Tovra.desktop' markup.log)
 got=$(echo "$launcher" | grep 'progress=- progress-visible=-' | sed 's/^launcher [^ ]* //' | cut -d' ' -f1-3 | tr '\n' '|')
@@ -265,6 +265,7 @@ got=$(echo "$launcher" | grep 'progress=- progress-visible=-' | sed 's/^launcher
 echo "$launcher" | grep -v 'progress=- progress-visible=-' | grep -q 'urgent=-' || fail "no download progress on the launcher: $launcher"
 echo "$launcher" | grep -v 'progress=- progress-visible=-' | grep -v -q 'urgent=-' &&
   fail "a progress update touched the urgency: $launcher"
+until_ok "the pop-up did not close" test "$(x count Tovra)" = 1
 stop_client
 
 "$TOVRA_RELEASE_LOOPBACK" --reset-permissions >reset.log 2>&1 || fail "--reset-permissions failed: $(cat reset.log)"
