@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/service/permission_memory.hpp"
 #include "runtime/gobject_ptr.hpp"
@@ -34,10 +36,29 @@ struct ServiceFeatures {
     WindowId window = 0;
     std::string file;  // the finished download the notification is about
   };
-  std::map<std::uint32_t, Shown> notifications;
+  struct Record {
+    Shown shown;
+    // The notification server's unique bus name, which alone may speak of this notification.
+    std::string server;
+    std::uint64_t order = 0;  // when it was recorded: the oldest is dropped first
+  };
+  // A server that keeps every notification never reports them closed.
+  static constexpr std::size_t kMaxNotifications = 100;
+  std::map<std::uint32_t, Record> notifications;
+  std::uint64_t next_notification_order = 0;
   GDBusConnection* bus = nullptr;  // owned
   guint action_subscription = 0, closed_subscription = 0;
-  // Whether the last title of the service page asked for the launcher's badge or urgency.
+  // Whether the server renders markup in a notification's body, asked once; notifications
+  // made before the answer wait for it.
+  enum class BodyMarkup : std::uint8_t { Unknown, Asking, Plain, Parsed };
+  BodyMarkup body_markup = BodyMarkup::Unknown;
+  struct Waiting {
+    std::string summary, body;
+    std::vector<std::pair<std::string, std::string>> actions;
+    Shown shown;
+  };
+  std::vector<Waiting> waiting_for_capabilities;
+  // Whether the last title of the main window's chat page asked for the launcher's badge or urgency.
   bool badge_shown = false;
 
   // The service page's questions for the files of a drop, while a worker reads them; the

@@ -22,6 +22,9 @@ struct ServiceIntegration {
   // The application's name and icon name as desktop notifications show them.
   std::string application_name;
   std::string icon_name;
+  // The window whose chat page owns the launcher's unread count and urgency; pop-ups and
+  // other windows of the service leave them alone.
+  std::string main_window = "main";
   // A finished download's "Open" and "Show in folder" notification actions. Empty: the
   // desktop's default handler (GIO) opens the file or its folder.
   std::function<void(const std::string& path)> open_file;

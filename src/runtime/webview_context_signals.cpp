@@ -46,10 +46,14 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested) {
   }
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   gchar* dest = g_build_filename(downloads ? downloads : g_get_home_dir(), suggested, nullptr);
-  DownloadEvent event{DownloadEvent::Kind::Requested, uri, std::string(dest), false};
+  DownloadEvent event{DownloadEvent::Kind::Requested, {}, {}, false};
+  const bool made = util::guarded("a download's destination", [&] {
+    event.url = uri;
+    event.path = dest;
+  });
   g_free(dest);
   // A handler that fails has not agreed to the download.
-  if (!util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
+  if (!made || !util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
     webkit_download_cancel(download);
     return TRUE;
   }

@@ -2,6 +2,7 @@
 #include "runtime/webview_handlers.hpp"
 
 #include "runtime/desktop_runtime.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -10,8 +11,11 @@ namespace {
 // Drags are reported as window events and go on to the web view as well, so that the page's
 // own drag and drop works: the handlers watch what WebKit does and never claim the drag. Only
 // WebKit's habit of opening a dropped file that the page did not take is refused.
-void post_drag(WebviewState* state, DragDropEvent event) {
-  (void)state->runtime->post(msg::Webview{state->window_id, state->webview_id, vm::SynthesizedWindowEvent{std::move(event)}});
+// Called from GTK's signals: what the copies and the post throw stops here.
+void post_drag(WebviewState* state, DragDropEvent event) noexcept {
+  (void)util::guarded("a drag event", [&] {
+    (void)state->runtime->post(msg::Webview{state->window_id, state->webview_id, vm::SynthesizedWindowEvent{std::move(event)}});
+  });
 }
 
 PhysicalPosition<double> drag_position(GtkWidget* widget, int x, int y) {
@@ -50,22 +54,26 @@ std::vector<std::string> dragged_paths(GtkSelectionData* selection) {
   return paths;
 }
 
-void post_drop(WebviewState* state) {
+void post_drop(WebviewState* state) noexcept {
   state->drop_pending = false;
   state->drag_entered = false;
-  state->dropped_paths = state->drag_paths;
-  post_drag(state, {DragDropEvent::Kind::Drop, state->drag_paths, state->drop_position});
+  (void)util::guarded("a drop", [&] {
+    state->dropped_paths = state->drag_paths;
+    post_drag(state, {DragDropEvent::Kind::Drop, state->drag_paths, state->drop_position});
+  });
 }
 
 void on_drag_data(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* selection, guint, guint, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (gtk_selection_data_get_target(selection) != gdk_atom_intern_static_string("text/uri-list")) return;
   if (state->drag_reported && !state->drop_pending) return;
-  state->drag_paths = dragged_paths(selection);
-  if (!state->drag_reported) {
-    state->drag_reported = true;
-    post_drag(state, {DragDropEvent::Kind::Enter, state->drag_paths, state->drag_enter_position});
-  }
+  (void)util::guarded("dragged files", [&] {
+    state->drag_paths = dragged_paths(selection);
+    if (!state->drag_reported) {
+      state->drag_reported = true;
+      post_drag(state, {DragDropEvent::Kind::Enter, state->drag_paths, state->drag_enter_position});
+    }
+  });
   if (state->drop_pending) post_drop(state);
 }
 

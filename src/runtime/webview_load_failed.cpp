@@ -26,7 +26,9 @@ bool is_interruption(const GError* error) {
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (!state->load_trouble_handler || !uri || is_interruption(error)) return FALSE;
-  report(*state, {LoadTrouble::Kind::Network, uri, error ? error->message : "the page could not be loaded"});
+  (void)util::guarded("a failed load", [&] {
+    report(*state, {LoadTrouble::Kind::Network, uri, error ? error->message : "the page could not be loaded"});
+  });
   return TRUE;
 }
 
@@ -46,7 +48,9 @@ gboolean on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertifi
                        gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (!state->load_trouble_handler || !uri) return FALSE;
-  report(*state, {LoadTrouble::Kind::Certificate, uri, certificate_problem(flags)});
+  (void)util::guarded("a refused certificate", [&] {
+    report(*state, {LoadTrouble::Kind::Certificate, uri, certificate_problem(flags)});
+  });
   return TRUE;
 }
 
@@ -62,7 +66,8 @@ void on_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noe
   const std::string_view url(uri);
   if (!url.starts_with("https:") && !url.starts_with("http:")) return;
   const guint status = webkit_uri_response_get_status_code(response);
-  if (status >= 500 && status < 600) report(*state, {LoadTrouble::Kind::HttpStatus, uri, fmt::format("HTTP {}", status)});
+  if (status >= 500 && status < 600)
+    (void)util::guarded("a server error", [&] { report(*state, {LoadTrouble::Kind::HttpStatus, uri, fmt::format("HTTP {}", status)}); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (!state->load_trouble_handler) return;
+  (void)util::guarded("a web process that ended", [&] {
   LoadTrouble trouble;
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -25,6 +26,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   const char* uri = webkit_web_view_get_uri(view);
   trouble.url = uri ? uri : "";
   (void)util::guarded("load-trouble handler", [&] { state->load_trouble_handler(trouble); });
+  });
 }
 
 }  // namespace

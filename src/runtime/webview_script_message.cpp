@@ -49,6 +49,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   auto* state = static_cast<WebviewState*>(data);
   if (!state->ipc_handler) return;
+  (void)util::guarded("a script message", [&] {
   if (messages_shared_with_popup(*state->runtime, state->webview_id)) {
     util::log_warn(fmt::format("a script message to web view {} was dropped: a pop-up it opened shares its channel",
                          state->label));
@@ -59,6 +60,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   IpcMessage message{state->window_id, state->webview_id, state->label, uri ? uri : "", text ? text : ""};
   g_free(text);
   (void)util::guarded("script-message handler", [&] { state->ipc_handler(message); });
+  });
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "runtime/log.hpp"
 #include "runtime/window_ops.hpp"
@@ -68,8 +70,14 @@ void set_progress_bar(const ProgressBarState& state) {
   if (state.status) {
     const bool visible = *state.status != ProgressBarStatus::None;
     g_variant_builder_add(&builder, "{sv}", "progress-visible", g_variant_new_boolean(visible));
-    // The launcher API has no error colour; asking for attention is its nearest signal.
-    g_variant_builder_add(&builder, "{sv}", "urgent", g_variant_new_boolean(*state.status == ProgressBarStatus::Error));
+    // The launcher API has no error colour; asking for attention is its nearest signal. The
+    // flag is shared with the unread marker, so progress takes back only the urgency it set.
+    static std::set<std::string> urgent_for_error;  // main thread only, by desktop entry
+    const bool error = *state.status == ProgressBarStatus::Error;
+    if (error || urgent_for_error.contains(*state.desktop_filename))
+      g_variant_builder_add(&builder, "{sv}", "urgent", g_variant_new_boolean(error));
+    if (error) urgent_for_error.insert(*state.desktop_filename);
+    else urgent_for_error.erase(*state.desktop_filename);
   }
   emit_update(*state.desktop_filename, g_variant_builder_end(&builder));
 }

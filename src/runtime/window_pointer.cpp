@@ -1,6 +1,7 @@
 #include "runtime/window_ops.hpp"
 #include "runtime/window_extras.hpp"
 #include "runtime/window_geometry.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -15,7 +16,9 @@ GdkDevice* pointer_of(GtkWindow* window) {
 // surface of their own and set the page's cursor on it, so this governs the rest of the window.
 void refresh_cursor(GtkWindow* window);
 
-void realize_cb(GtkWidget* widget, gpointer) noexcept { refresh_cursor(GTK_WINDOW(widget)); }
+void realize_cb(GtkWidget* widget, gpointer) noexcept {
+  (void)util::guarded("the window's cursor", [&] { refresh_cursor(GTK_WINDOW(widget)); });
+}
 
 void refresh_cursor(GtkWindow* window) {
   auto& extras = window_extras(window);

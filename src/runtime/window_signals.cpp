@@ -1,6 +1,7 @@
 #include "runtime/window_signals.hpp"
 
 #include "runtime/app_theme.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -14,7 +15,11 @@ struct SignalData {
   int scale = 0;
 };
 
-void push(SignalData* d, NativeWindowEvent::Kind kind) { d->runtime->push_native_event({kind, d->id}); }
+// Queuing allocates; GTK's frames below must not see what that throws.
+void push(SignalData* d, const NativeWindowEvent& e) {
+  (void)util::guarded("a window event", [&] { d->runtime->push_native_event(e); });
+}
+void push(SignalData* d, NativeWindowEvent::Kind kind) { push(d, NativeWindowEvent{kind, d->id}); }
 
 // Allocation, not configure-event: without a window manager the first size never arrives
 // as a ConfigureNotify, but every window is allocated.
@@ -36,7 +41,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) noex
     d->y = y;
     NativeWindowEvent e{NativeWindowEvent::Kind::Moved, d->id};
     e.position = {x * s, y * s};
-    d->runtime->push_native_event(e);
+    push(d, e);
   }
   return FALSE;
 }
@@ -57,7 +62,7 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) noexcept {
   auto* d = static_cast<SignalData*>(data);
   NativeWindowEvent e{NativeWindowEvent::Kind::Focused, d->id};
   e.focused = event->in != 0;
-  d->runtime->push_native_event(e);
+  push(d, e);
   return FALSE;
 }
 
@@ -68,14 +73,16 @@ void on_scale(GObject* object, GParamSpec*, gpointer data) noexcept {
   d->scale = s;
   NativeWindowEvent e{NativeWindowEvent::Kind::ScaleFactorChanged, d->id};
   e.scale_factor = s;
-  d->runtime->push_native_event(e);
+  push(d, e);
 }
 
 void on_theme(GtkSettings*, GParamSpec*, gpointer data) noexcept {
   auto* d = static_cast<SignalData*>(data);
-  NativeWindowEvent e{NativeWindowEvent::Kind::ThemeChanged, d->id};
-  e.theme = window_theme(*d->window);
-  d->runtime->push_native_event(e);
+  (void)util::guarded("a theme change", [&] {
+    NativeWindowEvent e{NativeWindowEvent::Kind::ThemeChanged, d->id};
+    e.theme = window_theme(*d->window);
+    d->runtime->push_native_event(e);
+  });
 }
 
 void free_data(gpointer data, GClosure*) noexcept { delete static_cast<SignalData*>(data); }

@@ -71,6 +71,12 @@ Rendered render_service_drop_script(std::string_view origin, std::string_view ha
   return render(embedded::service_drop, values);
 }
 
+Rendered render_service_notifications_script(std::string_view origin) {
+  TemplateValues values;
+  values.json("origin", origin);
+  return render(embedded::service_notifications, values);
+}
+
 Rendered render_event_plugin_script() {
   TemplateValues values;
   values.json("listeners_object_name", kListenersObjectName);

@@ -39,7 +39,8 @@ phase() { echo "{\"name\": \"$1\"}" >site/phase.json; }
 serve_https site
 
 "$KESTU_E2E_NOTIFY_STUB" bus.log >stub.log 2>&1 &
-pids+=($!)
+plain_stub=$!
+pids+=($plain_stub)
 until_ok "the notification stand-in did not start: $(cat stub.log)" grep -q '^ready' bus.log
 
 client=
@@ -64,6 +65,8 @@ report layout; layout=$r
 report notification; n=$r
 [ "$(json "$n" "['before']")" = granted ] ||
   fail "the service page's notification permission: $n"
+# Asked without a click, the service's page is answered "granted" at once, as it reads.
+[ "$(json "$n" "['asked']")" = granted ] || fail "requestPermission without a click on the service's page: $n"
 report frame; f=$r
 [ "$(json "$f" "['before'],json.loads(sys.argv[1])['asked']")" = "default denied" ] || fail "the frame of another origin was not denied: $f"
 until_ok "no notification reached the notification service: $(cat bus.log)" grep -q ' summary=Ann ' bus.log
@@ -73,6 +76,8 @@ want="app=Tovra icon=com.quenfo.tovra summary=Ann body=hi actions=default image=
 until_ok "the page's closed notification never reached the service: $(cat bus.log)" grep -q ' summary=Cy ' bus.log
 cy=$(grep ' summary=Cy ' bus.log | cut -d' ' -f2)
 until_ok "the notification the page closed stayed: $(cat bus.log)" grep -qx "close $cy" bus.log
+# A service that shows bodies as plain text gets the page's text as written, and is asked once.
+grep -q " summary=Cy body=never <b>mind</b> & go actions=" bus.log || fail "the plain body went out as: $(grep ' summary=Cy ' bus.log)"
 # In the background, the next notification asks for attention; activating it brings the
 # window back and runs the page's onclick.
 x focus Tovra || fail "could not focus the window"
@@ -215,6 +220,52 @@ x drop Tovra 300 300 "$(uri "a second.txt")" || fail "the drop on the page of an
 report other-drop; o=$r
 [ "$(json "$o" "['url'],[(s['trusted'], s['files']) for s in json.loads(sys.argv[1])['seen']]")" = "https://localhost:$port/media.html [(True, 0)]" ] ||
   fail "the page of another origin saw: $o"
+stop_client
+
+# ---- the notification run: a service that reads markup in bodies, signals from clients that
+# did not show the notification, more notifications than the client keeps, and the badge
+# beside a pop-up and a download.
+# Only the first start showed notifications.
+[ "$(grep -c '^capabilities' bus.log)" = 1 ] || fail "the capabilities were asked $(grep -c '^capabilities' bus.log) times"
+kill "$plain_stub" 2>/dev/null
+wait "$plain_stub" 2>/dev/null
+"$KESTU_E2E_NOTIFY_STUB" --markup markup.log >stub-markup.log 2>&1 &
+pids+=($!)
+until_ok "the markup stand-in did not start: $(cat stub-markup.log)" grep -q '^ready' markup.log
+phase notify
+start_client
+until_ok "the notification run's last notification never came: $(tail -3 markup.log)" grep -q ' summary=Eve ' markup.log
+[ "$(grep -c '^capabilities' markup.log)" = 1 ] || fail "the capabilities were asked $(grep -c '^capabilities' markup.log) times"
+grep -q ' summary=Markup body=a &lt; b &amp; c &lt;a href=&quot;https://example.org/&quot;&gt;link&lt;/a&gt; actions=' markup.log ||
+  fail "the body went to a markup service as: $(grep ' summary=Markup ' markup.log)"
+nid() { grep " summary=$1 " markup.log | head -1 | cut -d' ' -f2; }
+stub() { gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+  --method "org.kestu.Test.$1" "${@:2}" >/dev/null || fail "the stand-in's $1 ${*:2} failed"; }
+# Forged by another client: ignored. The oldest of more than a hundred: forgotten. Then real clicks.
+stub Forge ActionInvoked "$(nid Dee)" default
+stub Forge NotificationClosed "$(nid Dee)" closed
+stub Invoke "$(nid Old)" default
+stub Invoke "$(nid Dee)" default
+stub Invoke "$(nid Eve)" default
+until_ok "the click on Eve never reached the page" grep -q Eve report.json.clicks
+r=$(cat report.json.clicks)
+[ "$(json "$r" "['clicks'],json.loads(sys.argv[1])['closes']")" = "['Dee', 'Eve'] []" ] ||
+  fail "the page's notifications saw (forged signals or a forgotten record acted on): $r"
+# The unread marker belongs to the main window's chat page: a pop-up's titles change nothing,
+# and a download's progress leaves the urgency alone.
+report titled
+x click Tovra 300 300 || fail "could not click the chat page"
+report urgent
+until_ok "no download notification: $(tail -3 markup.log)" grep -q 'summary=Download complete' markup.log
+grep -q 'summary=Download complete body=R&amp;D.txt actions=' markup.log ||
+  fail "the download's name went to a markup service as: $(grep 'summary=Download complete' markup.log)"
+launcher=$(grep '^launcher application://Tovra.desktop' markup.log)
+got=$(echo "$launcher" | grep 'progress=- progress-visible=-' | sed 's/^launcher [^ ]* //' | cut -d' ' -f1-3 | tr '\n' '|')
+[ "$got" = "count=5 visible=1 urgent=0|count=0 visible=0 urgent=1|" ] || fail "the launcher badge went: $got"
+echo "$launcher" | grep -v 'progress=- progress-visible=-' | grep -q 'urgent=-' || fail "no download progress on the launcher: $launcher"
+echo "$launcher" | grep -v 'progress=- progress-visible=-' | grep -v -q 'urgent=-' &&
+  fail "a progress update touched the urgency: $launcher"
+until_ok "the pop-up did not close" test "$(x count Tovra)" = 1
 stop_client
 
 "$TOVRA_RELEASE_LOOPBACK" --reset-permissions >reset.log 2>&1 || fail "--reset-permissions failed: $(cat reset.log)"

@@ -6,7 +6,12 @@
 // The test activates a notification with
 //   gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications
 //     --method org.kestu.Test.Invoke <id> <action>
-// which emits ActionInvoked as a notification bubble does when it is clicked.
+// which emits ActionInvoked as a notification bubble does when it is clicked, and
+//   ... --method org.kestu.Test.Forge <signal> <id> <action>
+// which sends ActionInvoked or NotificationClosed about <id> from a second bus connection: a
+// client that does not own the service's name, as any program on the session bus could.
+// With --markup the service advertises "body-markup" (bodies are markup, not plain text); each
+// GetCapabilities call is logged as "capabilities".
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -17,6 +22,7 @@ namespace {
 FILE* log_file = nullptr;
 guint32 g_next_id = 1;
 GDBusConnection* g_bus = nullptr;
+bool g_markup = false;
 
 constexpr const char* kXml =
     "<node><interface name='org.freedesktop.Notifications'>"
@@ -31,6 +37,8 @@ constexpr const char* kXml =
     "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
     "</interface><interface name='org.kestu.Test'>"
     "<method name='Invoke'><arg type='u' direction='in'/><arg type='s' direction='in'/></method>"
+    "<method name='Forge'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+    "<arg type='s' direction='in'/></method>"
     "</interface></node>";
 
 void line(const std::string& text) {
@@ -76,8 +84,10 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar* path, const gchar*
                                   g_variant_new("(uu)", id, 3u), nullptr);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else if (m == "GetCapabilities") {
-    const gchar* caps[] = {"actions", "body", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+    line("capabilities");
+    const gchar* plain[] = {"actions", "body", nullptr};
+    const gchar* markup[] = {"actions", "body", "body-markup", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", g_markup ? markup : plain));
   } else if (m == "GetServerInformation") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "stub", "kestu", "1", "1.2"));
   } else if (m == "Invoke" && std::string(interface) == "org.kestu.Test") {
@@ -86,6 +96,34 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar* path, const gchar*
     g_variant_get(params, "(u&s)", &id, &action);
     g_dbus_connection_emit_signal(bus, nullptr, path, "org.freedesktop.Notifications", "ActionInvoked",
                                   g_variant_new("(us)", id, action), nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "Forge" && std::string(interface) == "org.kestu.Test") {
+    const gchar *signal, *action;
+    guint32 id;
+    g_variant_get(params, "(&su&s)", &signal, &id, &action);
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* other =
+        address ? g_dbus_connection_new_for_address_sync(
+                      address,
+                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                      nullptr, nullptr, &error)
+                : nullptr;
+    g_free(address);
+    if (!other) {
+      g_dbus_method_invocation_return_gerror(invocation, error);
+      g_error_free(error);
+      return;
+    }
+    GVariant* args = std::string(signal) == "NotificationClosed" ? g_variant_new("(uu)", id, 2u)
+                                                                  : g_variant_new("(us)", id, action);
+    g_dbus_connection_emit_signal(other, nullptr, path, "org.freedesktop.Notifications", signal, args, nullptr);
+    // On the bus before the answer, so that what the test does next comes after it.
+    g_dbus_connection_flush_sync(other, nullptr, nullptr);
+    line(std::string("forged ") + signal + " " + std::to_string(id) + " from " + g_dbus_connection_get_unique_name(other));
+    g_dbus_connection_close_sync(other, nullptr, nullptr);
+    g_object_unref(other);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no %s", method);
@@ -135,11 +173,12 @@ void on_lost(GDBusConnection*, const gchar*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: notify_stub <log file>\n");
+  g_markup = argc == 3 && std::string(argv[1]) == "--markup";
+  if (argc != 2 && !g_markup) {
+    std::fprintf(stderr, "usage: notify_stub [--markup] <log file>\n");
     return 2;
   }
-  log_file = std::fopen(argv[1], "a");
+  log_file = std::fopen(argv[argc - 1], "a");
   if (!log_file) return 2;
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_name,
                  on_lost, nullptr, nullptr);
