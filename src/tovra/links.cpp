@@ -65,13 +65,9 @@ void open_in_app_window(const kestu::AppHandle& app, std::atomic<unsigned>& wind
   config.label = label;
   config.title = "Tovra";
   config.url = kestu::WebviewUrl::external(url);
-  // A link that answers with a download leaves the window without a page; it goes, the file
-  // goes to the client's downloads as every download of the context does.
+  // A link that answers with a download goes to the client's downloads, as every download of
+  // the context does; its window is then left without a page.
   kestu::WebviewBuilder webview(label, config);
-  webview.on_page_load([app, label](const kestu::Webview& view, const kestu::PageLoadPayload& load) {
-    if (load.event != kestu::PageLoadPayload::Event::Finished || view.dispatcher().page() != 0) return;
-    if (auto window = app.get_window(label)) (void)window->dispatcher().close();
-  });
   if (auto made = kestu::WindowBuilder(app, label).title("Tovra").with_webview(std::move(webview)); !made)
     kestu::util::log_error(fmt::format("the window for {} could not be made: {}", url, made.error().message()));
 }
