@@ -5,6 +5,7 @@
 
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
+#include "runtime/user_gestures.hpp"
 #include "util/url.hpp"
 #include "util/task/boundary.hpp"
 
@@ -41,21 +42,19 @@ NavigationRequest navigation_request(WebKitNavigationAction* action, const char*
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    if (!state->navigation_handler) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    // A URL that cannot be parsed is not for the application to judge: it is allowed.
-    // A handler that fails has not allowed anything.
-    const bool allowed = !parses(uri) || util::guarded_or("navigation handler", false,
-                                                          [&] { return state->navigation_handler(navigation_request(action, uri)); });
-    if (allowed) webkit_policy_decision_use(decision);
-    else webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
   // New windows are decided once, in "create", which both links with a target and
   // window.open reach; deciding here as well would ask the handler twice for one request.
-  return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !state->navigation_handler) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A URL that cannot be parsed is not for the application to judge: it is allowed.
+  // A handler that fails has not allowed anything.
+  const bool allowed = util::guarded_or("navigation handler", false, [&] {
+    return !parses(uri) || state->navigation_handler(navigation_request(action, uri));
+  });
+  if (allowed) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 WebKitWebView* content_webview(DesktopRuntime& runtime, WindowId window) {
@@ -69,23 +68,26 @@ WebKitWebView* content_webview(DesktopRuntime& runtime, WindowId window) {
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (!state->new_window_handler) return nullptr;
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // A URL that cannot be parsed is denied.
-  if (!parses(uri)) return nullptr;
-  const NewWindowResponse response = util::guarded_or("new-window handler", NewWindowResponse::deny(),
-                                                      [&] { return state->new_window_handler(uri); });
-  if (response.kind != NewWindowResponse::Kind::Create) return nullptr;
-  WebKitWebView* created = content_webview(*state->runtime, response.window);
-  const WebviewState* created_state = created ? webview_state(created) : nullptr;
-  // WebKit loads the request into the view it is given, which must share the asking view's
-  // web process: anything else is refused rather than handed over.
-  if (!created_state || created_state->related_view != state->webview_id) {
-    log_error(fmt::format("the window answering a new-window request of web view {} has no web view created "
-                          "related to it",
-                          state->label));
-    return nullptr;
-  }
-  return GTK_WIDGET(created);
+  return util::guarded_or("new-window handler", static_cast<GtkWidget*>(nullptr), [&]() -> GtkWidget* {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // window.open('') asks for an empty window, which is about:blank; any other URL that
+    // cannot be parsed is denied.
+    const char* asked = uri && *uri ? uri : "about:blank";
+    if (!parses(asked)) return nullptr;
+    const NewWindowResponse response = state->new_window_handler(navigation_request(action, asked));
+    if (response.kind != NewWindowResponse::Kind::Create) return nullptr;
+    WebKitWebView* created = content_webview(*state->runtime, response.window);
+    const WebviewState* created_state = created ? webview_state(created) : nullptr;
+    // WebKit loads the request into the view it is given, which must share the asking view's
+    // web process: anything else is refused rather than handed over.
+    if (!created_state || created_state->related_view != state->webview_id) {
+      log_error(fmt::format("the window answering a new-window request of web view {} has no web view created "
+                            "related to it",
+                            state->label));
+      return nullptr;
+    }
+    return GTK_WIDGET(created);
+  });
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
@@ -95,9 +97,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (!state->page_load_handler) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  if (!parses(uri)) return;
   const auto kind = event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished;
-  (void)util::guarded("page-load handler", [&] { state->page_load_handler(uri, kind); });
+  (void)util::guarded("page-load handler", [&] {
+    if (parses(uri)) state->page_load_handler(uri, kind);
+  });
 }
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
@@ -112,12 +115,13 @@ void on_close(WebKitWebView* view, gpointer data) noexcept {
   // WebDriver's Close Window reaches the view through the same signal as a page's
   // window.close(); it is the driver's request, not the page's, so it is not asked about.
   const bool automated = webkit_web_view_is_controlled_by_automation(view) != FALSE;
-  if (!automated && state->close_handler &&
-      !util::guarded_or("close handler", false, [&] { return state->close_handler(); })) {
-    util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
-    return;
-  }
-  (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}});
+  (void)util::guarded("close handler", [&] {
+    if (!automated && state->close_handler && !state->close_handler()) {
+      util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
+      return;
+    }
+    (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}});
+  });
 }
 
 }  // namespace
@@ -128,6 +132,7 @@ void connect_navigation_handlers(WebKitWebView* view, WebviewState& state) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &state);
   g_signal_connect(view, "close", G_CALLBACK(on_close), &state);
+  track_user_gestures(view, state.webview_id);
 }
 
 }  // namespace kestu::runtime

@@ -36,7 +36,7 @@ struct WebviewState {
   std::map<std::string, UriSchemeHandler> schemes;
   std::function<void(const IpcMessage&)> ipc_handler;
   std::function<bool(const NavigationRequest&)> navigation_handler;
-  std::function<NewWindowResponse(const std::string&)> new_window_handler;
+  std::function<NewWindowResponse(const NavigationRequest&)> new_window_handler;
   std::function<void(const std::string&)> title_handler;
   std::function<bool()> close_handler;
   std::function<void(const std::string&, PageLoadEvent)> page_load_handler;

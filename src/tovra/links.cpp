@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -12,22 +12,17 @@
 #include "core/manager/webview.hpp"
 #include "core/manager/window_builder.hpp"
 #include "core/opener/plugin.hpp"
+#include "runtime/user_gestures.hpp"
 #include "tovra/service_host.hpp"
 #include "util/log.hpp"
 #include "util/task/runtime.hpp"
 #include "util/url.hpp"
-
 
 namespace tovra {
 
 namespace {
 
 using kestu::runtime::NavigationRequest;
-
-std::string origin_of(const std::string& url) {
-  auto parsed = kestu::util::Url::parse(url);
-  return parsed ? parsed->origin() : "null";
-}
 
 bool handed_scheme(const std::string& url) {
   auto parsed = kestu::util::Url::parse(url);
@@ -49,10 +44,65 @@ void hand_to_browser(const kestu::AppHandle& app, const std::string& url) {
   });
 }
 
-bool in_app(const LinkRules& rules, const std::string& url) {
-  const std::string origin = origin_of(url);
-  return origin == rules.service_origin || origin == rules.app_origin ||
-         std::find(rules.sign_in_origins.begin(), rules.sign_in_origins.end(), origin) != rules.sign_in_origins.end();
+void refuse_without_gesture(const kestu::Webview& webview, std::string_view what, const std::string& url) {
+  kestu::util::log_warn(
+      fmt::format("web view {} asked for {} to {} without a click or key press; nothing opens", webview.label(), what, url));
+}
+
+// A press on the view vouches for one request only, whichever way it leaves: a navigation
+// WebKit vouched for spends it too, so a script cannot follow a click with a call of its own.
+bool take_press(const kestu::Webview& webview) {
+  return kestu::runtime::take_user_gesture(webview.dispatcher().webview_id());
+}
+
+std::string window_label(std::atomic<unsigned>& windows) { return fmt::format("popup-{}", windows.fetch_add(1) + 1); }
+
+// A window of the client's own for a link of the service's: it is built in the chat's web
+// context (the same data directory), so it has the chat's session.
+void open_in_app_window(const kestu::AppHandle& app, std::atomic<unsigned>& windows, const std::string& url) {
+  const std::string label = window_label(windows);
+  kestu::WindowConfig config;
+  config.label = label;
+  config.title = "Tovra";
+  config.url = kestu::WebviewUrl::external(url);
+  // A link that answers with a download goes to the client's downloads, as every download of
+  // the context does; its window is then left without a page.
+  kestu::WebviewBuilder webview(label, config);
+  if (auto made = kestu::WindowBuilder(app, label).title("Tovra").with_webview(std::move(webview)); !made)
+    kestu::util::log_error(fmt::format("the window for {} could not be made: {}", url, made.error().message()));
+}
+
+// The pop-up WebKit asked for, related to its opener. One opened empty is decided on its first
+// real navigation: the click that opened it vouches for that one, even when a fetch came
+// between (WebKit's own gesture is gone by then).
+kestu::NewWindowResponse open_popup(const kestu::AppHandle& app, const kestu::Webview& opener,
+                                    std::atomic<unsigned>& windows, const std::shared_ptr<const LinkRules>& rules,
+                                    const std::string& url, bool empty) {
+  const std::string label = window_label(windows);
+  kestu::WindowConfig config;
+  config.label = label;
+  config.title = "Tovra";
+  config.url = kestu::WebviewUrl::external("about:blank");
+  kestu::WebviewBuilder webview(label, config);
+  webview.related_to(opener);
+  if (empty) {
+    auto decided = std::make_shared<bool>(false);
+    webview.on_navigation([app, rules, label, decided](const std::string& target) {
+      // WebKit's own load of the empty document is not the page's navigation yet.
+      if (*decided || target == "about:blank") return true;
+      *decided = true;
+      if (popup_route(*rules, target) == LinkRoute::Here) return true;
+      hand_to_browser(app, target);
+      if (auto window = app.get_window(label)) (void)window->dispatcher().close();
+      return false;
+    });
+  }
+  auto made = kestu::WindowBuilder(app, label).title("Tovra").with_webview(std::move(webview));
+  if (!made) {
+    kestu::util::log_error(fmt::format("the pop-up window for {} could not be made: {}", url, made.error().message()));
+    return kestu::NewWindowResponse::deny();
+  }
+  return kestu::NewWindowResponse::create(made->first);
 }
 
 std::vector<std::string> split_origins(std::string_view text) {
@@ -79,59 +129,58 @@ LinkRules link_rules() {
 }
 
 kestu::LinkPolicy link_policy(LinkRules link_rules) {
-  auto shared = std::make_shared<LinkRules>(std::move(link_rules));
+  auto shared = std::make_shared<const LinkRules>(std::move(link_rules));
+  auto windows = std::make_shared<std::atomic<unsigned>>(0);
   kestu::LinkPolicy policy;
 
-  // Only a user's click on a link leaves; redirects, form posts and script navigations stay
-  // in the view, so a sign-in that passes through another site keeps working.
-  policy.navigation = [shared](const kestu::AppHandle& app, const kestu::Webview&, const NavigationRequest& request) {
-    if (request.kind != NavigationRequest::Kind::LinkClicked || request.redirect) return true;
-    // A middle click, or Ctrl or Shift held, asks for another window: never this view.
-    const bool elsewhere = request.mouse_button == 2 || request.ctrl || request.shift;
-    if (!elsewhere && in_app(*shared, request.url)) return true;
-    hand_to_browser(app, request.url);
-    return false;
+  policy.navigation = [shared, windows](const kestu::AppHandle& app, const kestu::Webview& webview,
+                                        const NavigationRequest& request) {
+    switch (navigation_route(*shared, request)) {
+      case LinkRoute::Here: return true;
+      case LinkRoute::Nowhere: refuse_without_gesture(webview, "a link", request.url); return false;
+      case LinkRoute::InAppWindow:
+        (void)take_press(webview);
+        open_in_app_window(app, *windows, request.url);
+        return false;
+      default:
+        (void)take_press(webview);
+        hand_to_browser(app, request.url);
+        return false;
+    }
   };
 
-  auto popups = std::make_shared<std::atomic<unsigned>>(0);
-  policy.new_window = [shared, popups](const kestu::AppHandle& app, const kestu::Webview& opener,
-                                       const std::string& url) {
-    // The app's own scheme opens no pop-up: its pages are the client's, not a sign-in's.
-    if (!in_app(*shared, url) || origin_of(url) == shared->app_origin) {
-      hand_to_browser(app, url);
+  policy.new_window = [shared, windows](const kestu::AppHandle& app, const kestu::Webview& opener,
+                                        const NavigationRequest& request) {
+    const LinkRoute route = new_window_route(*shared, request);
+    if (route == LinkRoute::Nowhere) {
+      refuse_without_gesture(opener, "a new window", request.url);
       return kestu::NewWindowResponse::deny();
     }
-    const std::string label = fmt::format("popup-{}", popups->fetch_add(1) + 1);
-    kestu::WindowConfig config;
-    config.label = label;
-    config.title = "Tovra";
-    config.url = kestu::WebviewUrl::external("about:blank");
-    auto made = kestu::WindowBuilder(app, label)
-                    .title("Tovra")
-                    .with_webview(kestu::WebviewBuilder(label, config).related_to(opener));
-    if (!made) {
-      kestu::util::log_error(fmt::format("the pop-up window for {} could not be made: {}", url, made.error().message()));
+    (void)take_press(opener);
+    if (route == LinkRoute::Browser) {
+      hand_to_browser(app, request.url);
       return kestu::NewWindowResponse::deny();
     }
-    return kestu::NewWindowResponse::create(made->first);
+    return open_popup(app, opener, *windows, shared, request.url, route == LinkRoute::EmptyPopup);
   };
 
   // Only windows that a page opened may be closed by a page; the configured ones stay.
   policy.page_close = [](const kestu::AppHandle& app, const kestu::Webview& webview) {
-    const auto& windows = app.manager().config().app.windows;
-    return std::none_of(windows.begin(), windows.end(),
+    const auto& configured = app.manager().config().app.windows;
+    return std::none_of(configured.begin(), configured.end(),
                         [&](const kestu::WindowConfig& w) { return w.label == webview.window_label(); });
   };
 
   // The service's page may not call the opener itself; its user's click still reaches the
-  // browser. Other remote pages get nothing.
-  policy.refused_open_url = [shared](const kestu::AppHandle& app, const kestu::Webview&, const std::string& page_url,
-                                     const std::string& url) {
-    if (origin_of(page_url) != shared->service_origin) {
-      kestu::util::log_warn(fmt::format("a page at {} asked to open {}; refused", page_url, url));
-      return;
+  // browser, or an in-app window for the service's own links. The link-click script's call
+  // is a script's like any other, so only a press seen on the view tells a click from a loop.
+  policy.refused_open_url = [shared, windows](const kestu::AppHandle& app, const kestu::Webview& webview,
+                                              const std::string& page_url, const std::string& url) {
+    switch (refused_open_url_route(*shared, page_url, url, take_press(webview))) {
+      case LinkRoute::InAppWindow: open_in_app_window(app, *windows, url); return;
+      case LinkRoute::Browser: hand_to_browser(app, url); return;
+      default: kestu::util::log_warn(fmt::format("a page at {} asked to open {} without a click; refused", page_url, url));
     }
-    hand_to_browser(app, url);
   };
   return policy;
 }

@@ -18,8 +18,10 @@ class Webview;
 struct LinkPolicy {
   // Asked before the web view's other navigation handlers; false keeps the page where it is.
   std::function<bool(const AppHandle&, const Webview&, const runtime::NavigationRequest&)> navigation;
-  // A page asking for a new window, for web views built without a handler of their own.
-  std::function<NewWindowResponse(const AppHandle&, const Webview&, const std::string& url)> new_window;
+  // A page asking for a new window, for web views built without a handler of their own: the
+  // navigation that asks (its URL, "about:blank" for an empty window, and whether a user's
+  // gesture started it).
+  std::function<NewWindowResponse(const AppHandle&, const Webview&, const runtime::NavigationRequest&)> new_window;
   // window.close() from a page: true lets the window close.
   std::function<bool(const AppHandle&, const Webview&)> page_close;
   // The opener's open_url, refused to this page by access control: its page URL and `url`.

@@ -38,9 +38,9 @@ Result<std::shared_ptr<runtime::PendingWebview>> WebviewBuilder::into_pending_we
     };
   }
   if (auto own = std::move(on_new_window_)) {
-    pending->new_window_handler = [app, label, own](const std::string& url) {
+    pending->new_window_handler = [app, label, own](const runtime::NavigationRequest& request) {
       auto webview = app.get_webview(label);
-      return webview ? own(*webview, url).for_runtime() : runtime::NewWindowResponse::deny();
+      return webview ? own(*webview, request.url).for_runtime() : runtime::NewWindowResponse::deny();
     };
   }
   if (auto own = std::move(on_download_)) {

@@ -133,7 +133,7 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
   };
 
   if (policy && policy->new_window && !pending.new_window_handler) {
-    pending.new_window_handler = [app, label, policy](const std::string& opened) {
+    pending.new_window_handler = [app, label, policy](const runtime::NavigationRequest& opened) {
       auto webview = app.get_webview(label);
       return webview ? policy->new_window(app, *webview, opened).for_runtime() : runtime::NewWindowResponse::deny();
     };

@@ -92,7 +92,8 @@ struct PendingWebview {
   std::function<void(const IpcMessage&)> ipc_handler;
   // True allows the navigation.
   std::function<bool(const NavigationRequest&)> navigation_handler;
-  std::function<NewWindowResponse(const std::string& url)> new_window_handler;
+  // Given the navigation that asks for the window (its URL, gesture and modifiers).
+  std::function<NewWindowResponse(const NavigationRequest&)> new_window_handler;
   std::function<void(const std::string& title)> document_title_changed_handler;
   // Asked when the page calls window.close(); false keeps the window open. Absent: it closes.
   std::function<bool()> close_handler;

@@ -103,19 +103,15 @@ out=$(check raw popup-raw) || fail "raw scheme requests from the pop-up:"$'\n'"$
 until_ok "the pop-up closing itself" sh -c "[ \"\$('$KESTU_E2E_XCLIENT' count Tovra)\" = 1 ]"
 
 # Nothing ran: the title stands, no window was made, no file written; the desktop's handler
-# got only the web links the service's own pages asked for (a refused call of the service's
-# page is still its user's request, and the frames' keyed messages are the page's), never a
-# file, a script, a forged message's or a call from another origin over the scheme.
+# got nothing: the calls came from scripts, not from a person's click (the one click, which
+# opened the pop-up, vouches for that alone), so not even the service's own refused calls
+# were handed on, let alone a file, a forged message's or a call from another origin.
 [ "$(x count Tovra)" = 1 ] || fail "the client shows $(x count Tovra) windows titled Tovra"
 for who in main-invoke main-post popup-invoke popup-post frame-same-post frame-cross-post frame-same-forged frame-cross-forged; do
   [ "$(x count "Hostile $who")" = 0 ] || fail "set_title from $who ran"
 done
 [ -e hostile-ran ] && fail "the shell command ran"
-launched=$(grep -v -x -- -- launched | sort | tr '\n' ' ')
-want="https://example.org/frame-cross-post https://example.org/frame-same-post https://example.org/main-invoke"
-want+=" https://example.org/main-post https://example.org/popup-invoke "
-[ "$launched" = "$want" ] ||
-  fail "the desktop's handler was started with: $launched"
+[ -s launched ] && fail "the desktop's handler was started with: $(grep -v -x -- -- launched | tr '\n' ' ')"
 
 # Still the chat: its ping answers.
 x click Tovra 150 180 || fail "could not click ping"

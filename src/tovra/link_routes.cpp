@@ -1,0 +1,67 @@
+#include "tovra/link_routes.hpp"
+
+#include <algorithm>
+
+#include "util/url.hpp"
+
+namespace tovra {
+
+namespace {
+
+using kestu::runtime::NavigationRequest;
+
+std::string origin_of(const std::string& url) {
+  auto parsed = kestu::util::Url::parse(url);
+  return parsed ? parsed->origin() : "null";
+}
+
+bool service(const LinkRules& rules, const std::string& url) { return origin_of(url) == rules.service_origin; }
+
+bool sign_in(const LinkRules& rules, const std::string& url) {
+  const std::string origin = origin_of(url);
+  return std::find(rules.sign_in_origins.begin(), rules.sign_in_origins.end(), origin) != rules.sign_in_origins.end();
+}
+
+bool in_app(const LinkRules& rules, const std::string& url) {
+  return service(rules, url) || sign_in(rules, url) || origin_of(url) == rules.app_origin;
+}
+
+bool blank(const std::string& url) { return url.empty() || url == "about:blank"; }
+
+}  // namespace
+
+LinkRoute navigation_route(const LinkRules& rules, const NavigationRequest& request) {
+  // Redirects, form posts and script navigations stay in the view, so a sign-in that passes
+  // through another site keeps working; they never leave it.
+  if (request.kind != NavigationRequest::Kind::LinkClicked || request.redirect) return LinkRoute::Here;
+  // A script's a.click() on a link: no person asked for it to go anywhere.
+  if (!request.user_gesture) return LinkRoute::Nowhere;
+  // A middle click, or Ctrl or Shift held, asks for another window: never this view.
+  const bool elsewhere = request.mouse_button == 2 || request.ctrl || request.shift;
+  if (elsewhere) return service(rules, request.url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
+  return in_app(rules, request.url) ? LinkRoute::Here : LinkRoute::Browser;
+}
+
+LinkRoute new_window_route(const LinkRules& rules, const NavigationRequest& request) {
+  if (!request.user_gesture) return LinkRoute::Nowhere;
+  if (blank(request.url)) return LinkRoute::EmptyPopup;
+  // The app's own scheme opens no pop-up: its pages are the client's, not a sign-in's.
+  if (service(rules, request.url) || sign_in(rules, request.url)) return LinkRoute::InAppPopup;
+  return LinkRoute::Browser;
+}
+
+LinkRoute refused_open_url_route(const LinkRules& rules, const std::string& page_url, const std::string& url,
+                                 bool pressed) {
+  // Other remote pages get nothing; the service's page, only what its user's press asked for.
+  if (!service(rules, page_url) || !pressed) return LinkRoute::Nowhere;
+  // The link-click script asks for a new window this way too, for the service's own links:
+  // those keep the session.
+  return service(rules, url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
+}
+
+LinkRoute popup_route(const LinkRules& rules, const std::string& url) {
+  if (blank(url) || service(rules, url) || sign_in(rules, url)) return LinkRoute::Here;
+  return LinkRoute::Browser;
+}
+
+}  // namespace tovra
