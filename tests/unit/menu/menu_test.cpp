@@ -289,6 +289,33 @@ TEST(MenuLimits, FreeingAHolderKeepsWhatOthersHold) {
   EXPECT_TRUE(leaf_of_deep.expired()) << "the last holder frees the whole chain";
 }
 
+// Holders of one submenu are made and freed on some threads while others change the submenu:
+// every insertion walks up to the holders, some of them being freed at that moment.
+TEST(MenuLimits, HoldersFreedWhileTheirSubmenuChanges) {
+  auto shared = Item::make(Kind::Submenu);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        auto holder = Item::make(Kind::Menu);
+        auto between = Item::make(Kind::Submenu);
+        ASSERT_TRUE(between->append({shared}));
+        ASSERT_TRUE(holder->append({between, shared}));
+      }
+    });
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(shared->append({Item::make(Kind::MenuItem)}));
+        ASSERT_TRUE(shared->remove_at(0));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_TRUE(shared->items()->empty());
+  // Only the holders made above ever held it, and they are gone: a chain of 255 fits under it.
+  EXPECT_FALSE(chain_by_reference(255, shared).refusal);
+}
+
 TEST(MenuModel, GeneratedIdsAreUniqueAndGivenOnesKept) {
   auto a = Item::make(Kind::MenuItem);
   auto b = Item::make(Kind::MenuItem);
