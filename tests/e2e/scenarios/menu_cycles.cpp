@@ -22,7 +22,6 @@ using namespace kestu;
 namespace {
 
 constexpr int kCycles = 4;
-e2e::EventLog events;
 
 // A menu bar with one item that has an action, set as the window's menu; answers the rid of
 // the item, which the page holds.
@@ -138,7 +137,6 @@ int main() {
   main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.plugin(e2e::recorder_plugin(events));
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
   ctx.global_api_scripts = scripts::global_api_scripts();

@@ -221,7 +221,11 @@ TEST(MenuLimits, ItemsAreCountedInEveryPlaceTheyAppear) {
     std::function<Result<>()> grow;  // run until refused
     std::size_t accepted;            // how many runs succeed
   };
+  // 9,999 leaves at once: the 10,000th fits, the next is one too many.
   auto flat = Item::make(Kind::Menu);
+  std::vector<std::shared_ptr<Item>> leaves(kMaxMenuItems - 1);
+  for (auto& leaf : leaves) leaf = Item::make(Kind::MenuItem);
+  ASSERT_TRUE(flat->append(leaves));
   auto doubling = Item::make(Kind::Submenu);
   ASSERT_TRUE(doubling->append({Item::make(Kind::MenuItem)}));
   auto shared = Item::make(Kind::Submenu);
@@ -229,9 +233,13 @@ TEST(MenuLimits, ItemsAreCountedInEveryPlaceTheyAppear) {
   auto holder_b = Item::make(Kind::Menu);
   ASSERT_TRUE(holder_a->append({shared}));
   ASSERT_TRUE(holder_b->append({shared, shared}));
+  // Held twice by holder_b, each leaf of `shared` counts twice there: it shows 1 + 2 * (1 + n)
+  // objects, itself counted, so n may reach 4,999.
+  leaves.resize((kMaxMenuItems - 2) / 2 - 1);
+  for (auto& leaf : leaves) leaf = Item::make(Kind::MenuItem);
+  ASSERT_TRUE(shared->append(leaves));
   const Case cases[] = {
-      // 10,000 leaves in one menu; the next is one too many.
-      {"a flat menu", [&] { return flat->append({Item::make(Kind::MenuItem)}); }, kMaxMenuItems},
+      {"a flat menu", [&] { return flat->append({Item::make(Kind::MenuItem)}); }, 1},
       // The k-th doubling shows 3 * 2^k - 1 objects (itself counted): 11 of them fit.
       {"a submenu holding the one before twice", [&] {
          auto next = Item::make(Kind::Submenu);
@@ -239,9 +247,7 @@ TEST(MenuLimits, ItemsAreCountedInEveryPlaceTheyAppear) {
          doubling = next;
          return Result<>{};
        }, 11},
-      // Held twice by one menu, each leaf in the shared submenu counts twice there.
-      {"leaves in a submenu held twice", [&] { return shared->append({Item::make(Kind::MenuItem)}); },
-       (kMaxMenuItems - 2) / 2},
+      {"leaves in a submenu held twice", [&] { return shared->append({Item::make(Kind::MenuItem)}); }, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +287,33 @@ TEST(MenuLimits, FreeingAHolderKeepsWhatOthersHold) {
   EXPECT_FALSE(leaf_of_deep.expired());
   keeper.reset();
   EXPECT_TRUE(leaf_of_deep.expired()) << "the last holder frees the whole chain";
+}
+
+// Holders of one submenu are made and freed on some threads while others change the submenu:
+// every insertion walks up to the holders, some of them being freed at that moment.
+TEST(MenuLimits, HoldersFreedWhileTheirSubmenuChanges) {
+  auto shared = Item::make(Kind::Submenu);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        auto holder = Item::make(Kind::Menu);
+        auto between = Item::make(Kind::Submenu);
+        ASSERT_TRUE(between->append({shared}));
+        ASSERT_TRUE(holder->append({between, shared}));
+      }
+    });
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(shared->append({Item::make(Kind::MenuItem)}));
+        ASSERT_TRUE(shared->remove_at(0));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_TRUE(shared->items()->empty());
+  // Only the holders made above ever held it, and they are gone: a chain of 255 fits under it.
+  EXPECT_FALSE(chain_by_reference(255, shared).refusal);
 }
 
 TEST(MenuModel, GeneratedIdsAreUniqueAndGivenOnesKept) {
