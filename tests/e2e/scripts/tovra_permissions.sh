@@ -2,8 +2,8 @@
 # The real client against the loopback https chat service (pages/permissions), with WebKit's fake
 # media devices: what it asks and keeps about microphone, camera and screen. An answer is kept
 # for the kinds asked only; a question closed without an answer keeps nothing; a request made
-# while its web view's question is open is denied without a second question; screen sharing is
-# asked every time and never kept.
+# while its web view's question is open gets no second question; screen sharing is asked every
+# time and never kept.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
@@ -47,16 +47,19 @@ question "getUserMedia for both kinds"
 x key "Permission request" Escape || fail "could not press Escape"
 report both-closed
 [ "$(result "$r")" = NotAllowedError ] || fail "the closed question: $r"
-until_ok "the closed question stayed" test "$(x count "Permission request")" = 0
+[ -z "$(kept)" ] || fail "the closed question kept: $(kept)"
 
-# Two camera requests at once: one question; the second is denied while it is open.
+# Two camera requests at once: one question at a time (WebKit holds the second back until the
+# first is decided; the client would deny one that came while a question is open), and the
+# allowed camera then answers the second without a question.
 question "getUserMedia for the camera"
-report camera-second
-[ "$(result "$r")" = NotAllowedError ] || fail "the request made while a question was open: $r"
+sleep 1
 [ "$(x count "Permission request")" = 1 ] || fail "$(x count "Permission request") questions open at once"
 x key "Permission request" alt+a || fail "could not allow the camera"
 report camera-first
 [ "$(result "$r")" = granted ] || fail "the allowed camera: $r"
+report camera-second
+[ "$(result "$r")" = granted ] || fail "the second camera request: $r"
 [ "$(kept)" = "allow camera $origin" ] || fail "kept after the questions so far: $(kept)"
 
 # Screen sharing: allowed once, asked again the next time, and never kept.
