@@ -86,6 +86,8 @@ struct PrintDialog {
 gboolean run_print_dialog_cb(gpointer data) noexcept {
   auto* dialog = static_cast<PrintDialog*>(data);
   (void)util::guarded("print dialog", [&] {
+    // A web view closed (or whose window went) before the dialog's turn has nothing to print.
+    if (!gtk_widget_get_parent(GTK_WIDGET(dialog->view.get()))) return;
     auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(dialog->view.get()));
     webkit_print_operation_run_dialog(operation.get(), dialog->parent.get());
   });

@@ -152,19 +152,23 @@ TEST_F(LifecycleTest, WindowCreationRegistersAndAnnounces) {
             "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
 }
 
-TEST_F(LifecycleTest, CreationFromAnotherThreadIsQueuedInOrder) {
+TEST_F(LifecycleTest, CreationFromAnotherThreadWaitsForTheMainThread) {
   std::thread::id hook_thread;
   ASSERT_TRUE(app.handle.plugin(PluginBuilder("watcher")
                                     .on_window_ready([&](const Window&) { hook_thread = std::this_thread::get_id(); })
                                     .try_build()
                                     .value()));
-  std::thread([&] {
+  std::thread creator([&] {
     auto window = WindowBuilder(app.handle, "main").build();
     ASSERT_TRUE(window) << window.error().message();
-    // Returned before the native window exists; a request right after it still finds it.
+    // Answered once the native window exists; a request right after it finds it.
     ASSERT_TRUE(window->set_title("Later"));
-  }).join();
-  EXPECT_TRUE(app.runtime->windows.empty());
+  });
+  ASSERT_TRUE(app.runtime->wait_for_queued());
+  // Registered by the main thread once it has made the window, not before.
+  EXPECT_FALSE(app.manager->windows.contains("main"));
+  app.runtime->drain();
+  creator.join();
   EXPECT_TRUE(app.manager->windows.contains("main"));
 
   app.runtime->drain();

@@ -85,7 +85,10 @@ struct WindowCreation : ::testing::Test {
   WindowCreation() : runtime(std::make_shared<CreationRuntime>()),
                      manager(std::make_shared<AppManager>(Context{})),
                      app(manager, runtime::DesktopRuntimeHandle(runtime)) {}
+  // Queued messages (listener registrations, hooks) and registered windows hold the
+  // application, which holds the runtime: both go before the fixture does.
   ~WindowCreation() override {
+    runtime->drain();
     for (const auto& window : manager->windows.snapshot()) (void)manager->windows.remove(window.label());
     for (const auto& webview : manager->webviews.snapshot()) manager->webviews.remove(webview.label());
   }
