@@ -27,4 +27,9 @@ void CloseRequests::forget(const std::string& window_label) {
   held_.erase(window_label);
 }
 
+bool CloseRequests::holds(const std::string& window_label) const {
+  std::lock_guard lock(mutex_);
+  return held_.contains(window_label);
+}
+
 }  // namespace kestu

@@ -37,9 +37,11 @@ class CloseRequests {
   [[nodiscard]] std::optional<std::string> answer(runtime::PageId sender, EventId listener_id, bool prevented);
   // The window has gone: nothing waits for its answers any more.
   void forget(const std::string& window_label);
+  // Whether a close of the window waits for an answer.
+  [[nodiscard]] bool holds(const std::string& window_label) const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   // window label -> the listeners its held close waits for
   std::map<std::string, std::vector<HeldListener>> held_;
 };
