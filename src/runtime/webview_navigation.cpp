@@ -12,7 +12,10 @@ namespace kestu::runtime {
 
 namespace {
 
-bool parses(const char* uri) { return uri && util::Url::parse(uri).has_value(); }
+// Called from the signal handlers below, outside their other guards.
+bool parses(const char* uri) noexcept {
+  return uri && util::guarded_or("url check", false, [&] { return util::Url::parse(uri).has_value(); });
+}
 
 NavigationRequest::Kind navigation_kind(WebKitNavigationType type) {
   switch (type) {
@@ -80,9 +83,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   // WebKit loads the request into the view it is given, which must share the asking view's
   // web process: anything else is refused rather than handed over.
   if (!created_state || created_state->related_view != state->webview_id) {
-    log_error(fmt::format("the window answering a new-window request of web view {} has no web view created "
-                          "related to it",
-                          state->label));
+    (void)util::guarded("new-window refusal", [&] {
+      log_error(fmt::format("the window answering a new-window request of web view {} has no web view created "
+                            "related to it",
+                            state->label));
+    });
     return nullptr;
   }
   return GTK_WIDGET(created);
@@ -117,10 +122,12 @@ void on_close(WebKitWebView* view, gpointer data) noexcept {
   const bool automated = webkit_web_view_is_controlled_by_automation(view) != FALSE;
   if (!automated && state->close_handler &&
       !util::guarded_or("close handler", false, [&] { return state->close_handler(); })) {
-    util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
+    (void)util::guarded("close refusal", [&] {
+      util::log_warn(fmt::format("web view {} asked to close its window with window.close(); it stays open", state->label));
+    });
     return;
   }
-  (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}});
+  (void)util::guarded("window close", [&] { (void)state->runtime->post(msg::Window{state->window_id, wm::Close{}}); });
 }
 
 }  // namespace
