@@ -8,8 +8,8 @@ namespace kestu {
 
 class Webview;
 
-// A new document has committed in `webview` (its page number has just been counted): on the
-// main thread, before anything that document sends is read.
+// A new document has committed in `webview` (its page number has just been counted), on the
+// main thread.
 void page_committed(AppManager& manager, const Webview& webview);
 
 // `webview` has left the registry: nothing of its pages can be asked for any more.

@@ -11,8 +11,10 @@ namespace kestu {
 namespace {
 
 // The page is read when the request is taken in, on the main thread, where the commit of a
-// new document is counted too; the web process tells of a commit before the new document can
-// send anything, so a request read after it is the new document's.
+// new document is counted too, so that a request taken in after the commit is counted is the
+// new document's whenever a worker gets to it. The other way round does not hold: WebKit may
+// hand over the new document's first requests before it reports the commit, and those are
+// taken for the old document's.
 ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview, std::uint64_t page) {
   return [app, webview, page](ipc::InvokeRequest request, ipc::InvokeResponder responder) {
     on_message(app, webview, std::move(request), std::move(responder), page);

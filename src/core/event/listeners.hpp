@@ -91,7 +91,7 @@ class Listeners {
   // Forgets the records of `event` with `id` in every web view; the page has dropped its half.
   void unlisten_js(const std::string& event, EventId id);
   // A new document has committed in the web view `label`: the records its earlier documents
-  // made go with them, while those of `page` itself stay, even when it registered them before
+  // made go with them, while those of `page` itself stay, even when they were stored before
   // this was heard of. Kept, they would hold every later close of the window for a listener
   // that no longer exists.
   void page_committed(const std::string& label, runtime::PageId page);
