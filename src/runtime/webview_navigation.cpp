@@ -13,7 +13,10 @@ namespace kestu::runtime {
 
 namespace {
 
-bool parses(const char* uri) { return uri && util::Url::parse(uri).has_value(); }
+// Called from the signal handlers below, outside their other guards.
+bool parses(const char* uri) noexcept {
+  return uri && util::guarded_or("url check", false, [&] { return util::Url::parse(uri).has_value(); });
+}
 
 NavigationRequest::Kind navigation_kind(WebKitNavigationType type) {
   switch (type) {
@@ -95,12 +98,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   // From here on scripts for the document before are not run: it is gone.
   if (event == WEBKIT_LOAD_COMMITTED && state->page_counter) state->page_counter->fetch_add(1, std::memory_order_acq_rel);
   if (!state->page_load_handler) return;
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  if (event == WEBKIT_LOAD_REDIRECTED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  const auto kind = event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished;
-  (void)util::guarded("page-load handler", [&] {
-    if (parses(uri)) state->page_load_handler(uri, kind);
-  });
+  // What the old document left behind goes whatever the new one's address.
+  if (event != WEBKIT_LOAD_COMMITTED && !parses(uri)) return;
+  const auto kind = event == WEBKIT_LOAD_STARTED     ? PageLoadEvent::Started
+                    : event == WEBKIT_LOAD_COMMITTED ? PageLoadEvent::Committed
+                                                     : PageLoadEvent::Finished;
+  (void)util::guarded("page-load handler", [&] { state->page_load_handler(uri ? uri : "", kind); });
 }
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {

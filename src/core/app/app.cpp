@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/app/app_manager.hpp"
+#include "core/app/page_life.hpp"
 #include "core/manager/window_builder.hpp"
 #include "util/log.hpp"
 #include "util/overloaded.hpp"
@@ -88,7 +89,7 @@ void on_event_loop_event(const AppHandle& app, const RunEvent& event, const RunC
       for (const auto& webview : manager.webviews.snapshot()) {
         if (webview.dispatcher().window_id() != window->dispatcher().window_id()) continue;
         manager.webviews.remove(webview.label());
-        manager.listeners.forget_webview(webview.label());
+        webview_gone(manager, webview);
       }
     }
   }

@@ -48,7 +48,7 @@ Result<> Channel::send_json(const nlohmann::json& value) const {
 }
 
 Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
-                                  runtime::WebviewId owner, EvaluateScriptFn evaluate) {
+                                  runtime::PageId owner, EvaluateScriptFn evaluate) {
   return Channel(callback, [callback, queue = std::move(queue), owner, evaluate = std::move(evaluate)](
                                InvokeResponseBody body) -> Result<> {
     if (is_direct(body)) {
@@ -63,7 +63,7 @@ Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<Channe
   });
 }
 
-Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::WebviewId owner,
+Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::PageId owner,
                               EvaluateScriptFn evaluate, Intercept intercept) {
   // Shared by every sender, so that concurrent sends get distinct indexes; the page puts the
   // messages back in order by them.
@@ -109,26 +109,31 @@ EvaluateScriptFn evaluate_in(const Webview& webview, std::optional<std::uint64_t
 
 Channel Channel::from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback,
                                   std::optional<std::uint64_t> page) {
-  return callback_channel(callback, channel_data_queue(manager), webview.dispatcher().webview_id(),
-                          evaluate_in(webview, page));
+  const runtime::PageId owner{webview.dispatcher().webview_id(), page.value_or(webview.dispatcher().page())};
+  return callback_channel(callback, channel_data_queue(manager), owner, evaluate_in(webview, page));
 }
 
-Channel Channel::channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id) {
+Channel Channel::channel_on(const AppManager& manager, const Webview& webview, std::uint64_t page,
+                            ipc::JavaScriptChannelId id) {
   Intercept intercept;
   if (auto interceptor = manager.state.try_get<ChannelInterceptor>(); interceptor && interceptor->intercept) {
     intercept = [interceptor, webview, id](std::uint32_t index, const InvokeResponseBody& body) {
       return interceptor->intercept(webview, id.id, index, body);
     };
   }
-  return page_channel(id.id, channel_data_queue(manager), webview.dispatcher().webview_id(),
-                      evaluate_in(webview, webview.dispatcher().page()), std::move(intercept));
+  return page_channel(id.id, channel_data_queue(manager), runtime::PageId{webview.dispatcher().webview_id(), page},
+                      evaluate_in(webview, page), std::move(intercept));
 }
 
-Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, const ipc::CommandArgs& args,
-                                 std::string_view key) {
+Channel Channel::channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id) {
+  return channel_on(manager, webview, webview.dispatcher().page(), id);
+}
+
+Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, std::uint64_t page,
+                                 const ipc::CommandArgs& args, std::string_view key) {
   auto id = args.get<ipc::JavaScriptChannelId>(key);
   if (!id) return std::unexpected(id.error());
-  return Channel::channel_on(manager, webview, *id);
+  return Channel::channel_on(manager, webview, page, *id);
 }
 
 }  // namespace kestu

@@ -44,19 +44,22 @@ class Channel {
   Channel(std::uint32_t id, OnMessage on_message, std::function<void()> on_drop = {});
 
   // Values go to the page callback as they are (answers of the postMessage path), for the
-  // page `page` only when it is given.
+  // page `page` only when it is given. Parked values belong to that page, or to the one shown now.
   static Channel from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback,
                                   std::optional<std::uint64_t> page = std::nullopt);
   // Values go to the page channel object as indexed messages; the last drop sends the end.
-  // They go to the page shown now only: once it has been reloaded or left, sending fails with
-  // kPageGone, so a command streaming into it learns that nobody listens any more.
+  // They go to page `page` of the web view only: once it has been reloaded or left, sending
+  // fails with kPageGone, so a command streaming into it learns that nobody listens any more.
+  static Channel channel_on(const AppManager& manager, const Webview& webview, std::uint64_t page,
+                            ipc::JavaScriptChannelId id);
+  // The same for the page shown now.
   static Channel channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id);
 
-  // The same over a script sink of one's own; parked values belong to web view `owner`.
+  // The same over a script sink of one's own; parked values belong to page `owner`.
   static Channel callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
-                                  runtime::WebviewId owner, EvaluateScriptFn evaluate);
+                                  runtime::PageId owner, EvaluateScriptFn evaluate);
   using Intercept = std::function<bool(std::uint32_t index, const ipc::InvokeResponseBody&)>;
-  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::WebviewId owner,
+  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::PageId owner,
                               EvaluateScriptFn evaluate, Intercept intercept = {});
 
   [[nodiscard]] std::uint32_t id() const { return inner_->id; }
@@ -88,8 +91,9 @@ class Channel {
 [[nodiscard]] EvaluateScriptFn evaluate_in(const Webview& webview, std::optional<std::uint64_t> page = std::nullopt);
 inline constexpr std::string_view kPageGone = "the page this was sent to is gone";
 
-// As a command argument: the text form "__CHANNEL__:<id>" of the calling page's channel.
-[[nodiscard]] Result<Channel> channel_argument(const AppManager& manager, const Webview& webview,
+// As a command argument: the text form "__CHANNEL__:<id>" of the calling page's channel;
+// `page` is the document that made the call (InvokeMessage::page).
+[[nodiscard]] Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, std::uint64_t page,
                                                const ipc::CommandArgs& args, std::string_view key);
 
 }  // namespace kestu

@@ -9,7 +9,7 @@ namespace kestu {
 
 std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
                                                                        const HttpHeaders& headers,
-                                                                       runtime::WebviewId caller) {
+                                                                       runtime::PageId caller) {
   auto id = ipc::channel_data_id(headers);
   if (!id) return std::unexpected(std::string("missing channel id header"));
   auto body = queue.take(*id, caller);
@@ -20,7 +20,7 @@ std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDa
 bool channel_plugin_handler(Invoke& invoke) {
   if (invoke.message.command != "fetch") return false;
   auto body = fetch_channel_data(*channel_data_queue(invoke.message.app.manager()), invoke.message.headers,
-                                 invoke.message.webview.dispatcher().webview_id());
+                                 invoke.message.caller_page());
   if (!body) {
     (void)invoke.resolver.reject(body.error());
   } else {

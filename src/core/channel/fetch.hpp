@@ -13,10 +13,10 @@ inline constexpr std::string_view kChannelPluginName = "__KESTU_CHANNEL__";
 
 // The parked value named by "Kestu-Channel-Id", removed from the queue: "missing channel id
 // header" without a usable id, "data not found" when nothing (or nothing any more) is parked
-// for the calling web view.
+// for the calling page.
 [[nodiscard]] std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
                                                                                       const HttpHeaders& headers,
-                                                                                      runtime::WebviewId caller);
+                                                                                      runtime::PageId caller);
 
 // The plugin's command handler: answers `fetch` and no other command.
 bool channel_plugin_handler(Invoke& invoke);

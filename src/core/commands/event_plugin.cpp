@@ -15,7 +15,8 @@ std::unique_ptr<Plugin> event_plugin() {
               .arg<EventTarget>("target")
               .arg<std::uint32_t>("handler")
               .async([](const InvokeMessage& m, EventName event, EventTarget target, std::uint32_t handler) {
-                return event_plugin::listen(m.app.manager().listeners, page_endpoint(m.webview), event, target, handler);
+                return event_plugin::listen(m.app.manager().listeners, page_endpoint(m.webview, m.page), m.caller_page(),
+                                            event, target, handler);
               }));
   set.add(command("unlisten")
               .arg<EventName>("event")

@@ -1,6 +1,7 @@
 // The web-view command set. Each command addresses the web view named by `label`, or the
 // calling web view when the label is absent or empty; every effect is a request to the main
 // thread, every answer a read of the registry or the main thread's reply.
+#include "core/app/page_life.hpp"
 #include "core/commands/command_plugin.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/window_values.hpp"
@@ -68,7 +69,7 @@ nlohmann::ordered_json webview_refs(const AppManager& manager) {
 Result<> close_webview(const Webview& webview, AppManager& manager) {
   if (auto sent = webview.dispatcher().set(vm::Close{}); !sent) return from_runtime(std::move(sent));
   if (manager.webviews.remove_if_same(webview.label(), webview.dispatcher().webview_id()))
-    manager.listeners.forget_webview(webview.label());
+    webview_gone(manager, webview);
   return {};
 }
 

@@ -6,7 +6,6 @@
 #include "core/commands/core_commands.hpp"
 #include "core/commands/window_plugin_support.hpp"
 #include "core/app/app_manager.hpp"
-#include "core/event/close_requests.hpp"
 #include "core/scripts/scripts.hpp"
 #include "util/log.hpp"
 
@@ -33,27 +32,21 @@ Result<ipc::InvokeResponseBody> ordered_answer(const nlohmann::ordered_json& val
 
 namespace {
 
-// A page that listens for its window's close requests answers each one through the event bus
-// (the page API does so after the page's handler has run); the window goes unless the page
-// prevented it. The page needs no permission beyond the event ones it listened with.
-std::expected<void, std::string> listen_for_close_answers(const AppHandle& app, const PluginApi&) {
-  // The listener lives in the manager's own bus, so it holds the manager weakly.
-  std::weak_ptr<AppManager> weak = app.manager_ptr();
-  auto runtime = app.runtime_handle();
-  auto listened = app.listen(std::string(kCloseRequestAnswerEvent), EventTarget::any(), [weak, runtime](const Event& event) {
-    auto manager = weak.lock();
-    if (!manager) return;
-    const auto answer = nlohmann::json::parse(event.payload, nullptr, false);
-    if (!answer.is_object()) return;
-    auto id = ipc::decode<EventId>(answer.value("id", nlohmann::json()));
-    auto prevented = ipc::decode<bool>(answer.value("prevented", nlohmann::json()));
-    if (!id || !prevented) return;
-    const auto label = manager->listeners.close_requests.answer(*id, *prevented);
-    if (!label) return;
-    if (auto window = AppHandle(manager, runtime).get_window(*label)) (void)window->destroy();
-  });
-  if (!listened) return std::unexpected(listened.error().message());
-  return {};
+// A page that listens for its window's close requests answers each one here (the page API does
+// so after the page's handler has run); the window goes unless the page prevented it. The
+// answer counts only from the page the request was delivered to, so the command needs no right
+// beyond the page's own, and gives none: a page cannot destroy a window with it that it was not
+// asked about.
+Command answer_close_request() {
+  return command("internal_answer_close_request")
+      .arg<EventId>("id")
+      .arg<bool>("prevented")
+      .async([](const InvokeMessage& m, EventId id, bool prevented) -> Result<> {
+        const auto label = m.app.manager().listeners.close_requests.answer(m.caller_page(), id, prevented);
+        if (!label) return {};
+        if (auto window = m.app.get_window(*label)) return window->destroy();
+        return {};
+      });
 }
 
 }  // namespace
@@ -63,9 +56,10 @@ std::unique_ptr<Plugin> window_plugin() {
   window_commands::add_queries(set);
   window_commands::add_setters(set);
   window_commands::add_actions(set);
+  set.add(answer_close_request());
   auto script = scripts::render_drag_region_script();
   if (!script) util::fatal(util::kInternalFailure);
-  return command_plugin("window", std::move(set), std::move(*script), listen_for_close_answers);
+  return command_plugin("window", std::move(set), std::move(*script));
 }
 
 }  // namespace kestu::commands

@@ -18,6 +18,7 @@
 #include "core/ipc/scheme.hpp"
 #include "core/ipc/types.hpp"
 #include "core/manager/webview.hpp"
+#include "core/runtime/page.hpp"
 
 namespace kestu {
 
@@ -30,8 +31,14 @@ struct InvokeMessage {
   std::optional<std::string> plugin;
   ipc::InvokeBody payload;
   HttpHeaders headers;
+  // The web view's document that made the call (DesktopWebviewDispatcher::page), read on the
+  // main thread when the request came in: what the call leaves behind for its page (parked
+  // values, listener records) belongs to that document, even when a new one has committed
+  // before a worker gets to it.
+  std::uint64_t page = 0;
 
   [[nodiscard]] StateManager& state() const;
+  [[nodiscard]] runtime::PageId caller_page() const { return {webview.dispatcher().webview_id(), page}; }
   // The arguments of this call, read in place: the message must outlive the result.
   [[nodiscard]] ipc::CommandArgs args() const { return ipc::CommandArgs(command, payload, plugin); }
 };

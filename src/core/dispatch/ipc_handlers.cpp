@@ -10,9 +10,14 @@ namespace kestu {
 
 namespace {
 
-ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview) {
-  return [app, webview](ipc::InvokeRequest request, ipc::InvokeResponder responder) {
-    on_message(app, webview, std::move(request), std::move(responder));
+// The page is read when the request is taken in, on the main thread, where the commit of a
+// new document is counted too, so that a request taken in after the commit is counted is the
+// new document's whenever a worker gets to it. The other way round does not hold: WebKit may
+// hand over the new document's first requests before it reports the commit, and those are
+// taken for the old document's.
+ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview, std::uint64_t page) {
+  return [app, webview, page](ipc::InvokeRequest request, ipc::InvokeResponder responder) {
+    on_message(app, webview, std::move(request), std::move(responder), page);
   };
 }
 
@@ -21,7 +26,7 @@ ipc::RunInvoke run_on(const AppHandle& app, const Webview& webview) {
 ipc::PostMessageWebview post_message_webview(const AppHandle& app, const Webview& webview) {
   const std::uint64_t page = webview.dispatcher().page();
   auto evaluate = evaluate_in(webview, page);
-  return {run_on(app, webview),
+  return {run_on(app, webview, page),
           [evaluate](std::string script, bool joinable) { (void)evaluate(std::move(script), joinable); },
           [app, webview, page](ipc::SendThroughChannel answer) {
             auto sent =
@@ -42,7 +47,7 @@ void install_ipc_handlers(AppManager& manager) {
           [app, label]() -> ipc::RunInvoke {
             auto webview = app.get_webview(label);
             if (!webview) return {};
-            return run_on(app, *webview);
+            return run_on(app, *webview, webview->dispatcher().page());
           },
           [responder](HttpResponse response) { responder.respond(std::move(response)); });
     };

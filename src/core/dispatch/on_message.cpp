@@ -90,7 +90,7 @@ bool extend_api(AppManager& manager, std::string_view plugin, Invoke& invoke) {
 }
 
 void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest request,
-                ipc::InvokeResponder responder) {
+                ipc::InvokeResponder responder, std::optional<std::uint64_t> page) {
   AppManager& manager = app.manager();
   const CallerOrigin origin = caller_origin(manager, request.url);
   if (!ipc::check_invoke_key(request.invoke_key, manager.invoke_key)) return;
@@ -114,7 +114,8 @@ void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest
                         plugin_command ? std::string(plugin_command->command) : request.cmd,
                         plugin_command ? std::optional<std::string>(plugin_command->plugin) : std::nullopt,
                         std::move(request.body),
-                        std::move(request.headers)};
+                        std::move(request.headers),
+                        page.value_or(webview.dispatcher().page())};
   Invoke invoke{std::move(message), resolver, std::move(access.grants)};
 
   if (plugin_command) {

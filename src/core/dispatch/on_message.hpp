@@ -32,9 +32,10 @@ struct PluginCommand {
                                         bool has_app_manifest);
 
 // The responder is called at most once, from whichever thread answers; it is released
-// unanswered when the invoke key does not match.
+// unanswered when the invoke key does not match. `page` is the web view's document that sent
+// the request, read when it came in; absent, the one shown now.
 void on_message(const AppHandle& app, const Webview& webview, ipc::InvokeRequest request,
-                ipc::InvokeResponder responder);
+                ipc::InvokeResponder responder, std::optional<std::uint64_t> page = std::nullopt);
 
 // Hands the call to the first plugin of that name, under the plugin store lock. Without
 // one the call is answered "plugin {} not found" and counts as taken.

@@ -1,30 +1,35 @@
 #include "core/event/close_requests.hpp"
 
-#include <iterator>
+#include <algorithm>
 
 namespace kestu {
 
-void CloseRequests::hold(const std::string& window_label, const std::vector<EventId>& listener_ids) {
+void CloseRequests::hold(const std::string& window_label, std::vector<HeldListener> listeners) {
   std::lock_guard lock(mutex_);
-  std::erase_if(waiting_, [&](const auto& entry) { return entry.second == window_label; });
-  for (EventId id : listener_ids) waiting_.insert_or_assign(id, window_label);
+  held_.insert_or_assign(window_label, std::move(listeners));
 }
 
-std::optional<std::string> CloseRequests::answer(EventId listener_id, bool prevented) {
+std::optional<std::string> CloseRequests::answer(runtime::PageId sender, EventId listener_id, bool prevented) {
   std::lock_guard lock(mutex_);
-  // A prevented answer changes nothing: it may be the late answer to an earlier request of the
-  // same window, and must not use up the hold of the request that came after it.
+  const HeldListener answering{listener_id, sender};
+  const auto it = std::find_if(held_.begin(), held_.end(), [&](const auto& entry) {
+    return std::find(entry.second.begin(), entry.second.end(), answering) != entry.second.end();
+  });
+  if (it == held_.end()) return std::nullopt;
+  std::string label = it->first;
+  held_.erase(it);
   if (prevented) return std::nullopt;
-  const auto it = waiting_.find(listener_id);
-  if (it == waiting_.end()) return std::nullopt;
-  const std::string label = it->second;
-  std::erase_if(waiting_, [&](const auto& entry) { return entry.second == label; });
   return label;
 }
 
 void CloseRequests::forget(const std::string& window_label) {
   std::lock_guard lock(mutex_);
-  std::erase_if(waiting_, [&](const auto& entry) { return entry.second == window_label; });
+  held_.erase(window_label);
+}
+
+bool CloseRequests::holds(const std::string& window_label) const {
+  std::lock_guard lock(mutex_);
+  return held_.contains(window_label);
 }
 
 }  // namespace kestu

@@ -1,10 +1,14 @@
 #pragma once
 // Close requests that pages decide. When a page listens for a window's close requests, the
-// close is held and the page's listeners are told; each answers, by the listener id it was
-// called with, whether it prevented the close. The first answer that did not prevent it lets
-// the window go; one that prevented it keeps the window open and the hold in place (answers
-// carry no request of their own, so a late one must not use up a newer request's hold). Only
-// ids told of a real request count, so no page can close a window whose user did not ask.
+// close is held and the page's listeners are told; one of them answers, through the window
+// command set's internal command, whether it prevented the close. The answer names the
+// listener id it was called with and comes with the page that sent it: only a listener the
+// request was delivered to, answering from the page that registered it, counts, so no other
+// page can close a window (and no page gains the right to destroy one). The first answer
+// decides the request: prevented, the window stays and the hold is gone, so that nothing can
+// turn the veto into a close later; not prevented, the window goes. Answers carry no request of
+// their own (the event's payload is null), so a late answer to an earlier request of the
+// window decides the one held now.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,25 +16,34 @@
 #include <vector>
 
 #include "core/event/scripts.hpp"
+#include "core/runtime/page.hpp"
 
 namespace kestu {
 
-// The event through which a page answers: payload {"id": listener id, "prevented": bool}.
-inline constexpr std::string_view kCloseRequestAnswerEvent = "kestu://close-request-answer";
+// A page listener a close request is delivered to: its id and the page that registered it.
+struct HeldListener {
+  EventId id = 0;
+  runtime::PageId page;
+  friend bool operator==(const HeldListener&, const HeldListener&) = default;
+};
 
 class CloseRequests {
  public:
-  // A close of `window_label` is held for these page listeners (replacing older ones of that window).
-  void hold(const std::string& window_label, const std::vector<EventId>& listener_ids);
-  // The answer of one listener; the window to destroy when that answer lets it go. An id that
-  // no held close waits for changes nothing.
-  [[nodiscard]] std::optional<std::string> answer(EventId listener_id, bool prevented);
+  // A close of `window_label` is held for these listeners (replacing an older request of that
+  // window, whose answers no longer count).
+  void hold(const std::string& window_label, std::vector<HeldListener> listeners);
+  // The answer of listener `listener_id`, sent by page `sender`; the window to destroy when
+  // that answer lets it go. An answer that no held close waits for changes nothing.
+  [[nodiscard]] std::optional<std::string> answer(runtime::PageId sender, EventId listener_id, bool prevented);
   // The window has gone: nothing waits for its answers any more.
   void forget(const std::string& window_label);
+  // Whether a close of the window waits for an answer.
+  [[nodiscard]] bool holds(const std::string& window_label) const;
 
  private:
-  std::mutex mutex_;
-  std::map<EventId, std::string> waiting_;
+  mutable std::mutex mutex_;
+  // window label -> the listeners its held close waits for
+  std::map<std::string, std::vector<HeldListener>> held_;
 };
 
 }  // namespace kestu

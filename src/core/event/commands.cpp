@@ -11,9 +11,9 @@ const nlohmann::json& or_null(const std::optional<nlohmann::json>& payload) {
 
 }  // namespace
 
-Result<EventId> listen(Listeners& listeners, const PageEndpoint& caller, const EventName& event,
+Result<EventId> listen(Listeners& listeners, const PageEndpoint& caller, runtime::PageId page, const EventName& event,
                        const EventTarget& target, std::uint32_t handler) {
-  return listeners.listen_js(caller, event.value, target, handler);
+  return listeners.listen_js(caller, page, event.value, target, handler);
 }
 
 Result<> unlisten(Listeners& listeners, const EventName& event, EventId event_id) {

@@ -13,9 +13,9 @@ namespace kestu::event_plugin {
 
 inline constexpr std::string_view kPluginName = "event";
 
-// "event", "target", "handler": registers a page listener in the calling web view.
-[[nodiscard]] Result<EventId> listen(Listeners& listeners, const PageEndpoint& caller, const EventName& event,
-                                     const EventTarget& target, std::uint32_t handler);
+// "event", "target", "handler": registers a page listener for the calling page.
+[[nodiscard]] Result<EventId> listen(Listeners& listeners, const PageEndpoint& caller, runtime::PageId page,
+                                     const EventName& event, const EventTarget& target, std::uint32_t handler);
 
 // "event", "eventId": answers null whether or not the id was known.
 [[nodiscard]] Result<> unlisten(Listeners& listeners, const EventName& event, EventId event_id);

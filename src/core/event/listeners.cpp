@@ -1,5 +1,6 @@
 #include "core/event/listeners.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -86,24 +87,53 @@ void Listeners::apply(PendingOp& op) {
   }
 }
 
-Result<EventId> Listeners::listen_js(const PageEndpoint& webview, const std::string& event,
+Listeners::WebviewRecords* Listeners::records_of(const std::string& label, runtime::WebviewId webview) {
+  auto [it, added] = page_.try_emplace(label);
+  if (added) {
+    it->second.webview = webview;
+  } else if (it->second.webview != webview) {
+    // Ids are never reused and count up: a smaller one is a closed web view's, late.
+    if (it->second.webview > webview) return nullptr;
+    it->second = WebviewRecords{webview, 0, {}};
+  }
+  return &it->second;
+}
+
+Result<EventId> Listeners::listen_js(const PageEndpoint& webview, runtime::PageId page, const std::string& event,
                                      const EventTarget& target, std::uint32_t handler) {
   const EventId id = next_event_id();
   if (!webview.evaluate) return fail(ErrorKind::WebviewNotFound);
   if (auto done = webview.evaluate(PageScript{listener_registration_script(event, id, target, handler), true}); !done)
     return fail(std::move(done.error()));
   std::lock_guard lock(page_mutex_);
-  page_[webview.label][event].insert_or_assign(id, target);
+  WebviewRecords* records = records_of(webview.label, page.webview);
+  // The page asked, and was replaced before its record was stored: the record would have gone
+  // with it.
+  if (!records || page.document < records->first_live) return id;
+  records->events[event].insert_or_assign(id, PageRecord{target, page.document});
   return id;
 }
 
 void Listeners::unlisten_js(const std::string& event, EventId id) {
   std::lock_guard lock(page_mutex_);
-  for (auto& [label, events] : page_) {
-    const auto it = events.find(event);
-    if (it == events.end()) continue;
+  for (auto& [label, records] : page_) {
+    const auto it = records.events.find(event);
+    if (it == records.events.end()) continue;
     it->second.erase(id);
-    if (it->second.empty()) events.erase(it);
+    if (it->second.empty()) records.events.erase(it);
+  }
+}
+
+void Listeners::page_committed(const std::string& label, runtime::PageId page) {
+  std::lock_guard lock(page_mutex_);
+  WebviewRecords* records = records_of(label, page.webview);
+  if (!records) return;
+  // By document number, not by arrival: a record the new page made before this was heard of
+  // carries the new number and stays.
+  records->first_live = std::max(records->first_live, page.document);
+  for (auto it = records->events.begin(); it != records->events.end();) {
+    std::erase_if(it->second, [&](const auto& entry) { return entry.second.document < records->first_live; });
+    it = it->second.empty() ? records->events.erase(it) : std::next(it);
   }
 }
 
@@ -114,34 +144,46 @@ void Listeners::forget_webview(const std::string& label) {
 
 bool Listeners::has_js_listener(const std::string& event, const ListenerFilter& filter) const {
   std::lock_guard lock(page_mutex_);
-  for (const auto& [label, events] : page_) {
-    const auto it = events.find(event);
-    if (it == events.end()) continue;
-    for (const auto& [id, target] : it->second)
-      if (!filter || filter(target)) return true;
+  for (const auto& [label, records] : page_) {
+    const auto it = records.events.find(event);
+    if (it == records.events.end()) continue;
+    for (const auto& [id, record] : it->second)
+      if (!filter || filter(record.target)) return true;
   }
   return false;
 }
 
+namespace {
+
+bool aimed_at_window(const EventTarget& target, const std::string& window_label) {
+  return (target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow) &&
+         target.label == window_label;
+}
+
+}  // namespace
+
 bool Listeners::has_js_listener_for_window(const std::string& event, const std::string& window_label) const {
-  return has_js_listener(event, [&](const EventTarget& target) {
-    return (target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow) &&
-           target.label == window_label;
-  });
+  return has_js_listener(event, [&](const EventTarget& target) { return aimed_at_window(target, window_label); });
+}
+
+std::vector<HeldListener> Listeners::js_listeners_for_window(const std::string& event,
+                                                            const std::string& window_label) const {
+  std::vector<HeldListener> found;
+  std::lock_guard lock(page_mutex_);
+  for (const auto& [label, records] : page_) {
+    const auto it = records.events.find(event);
+    if (it == records.events.end()) continue;
+    for (const auto& [id, record] : it->second)
+      if (aimed_at_window(record.target, window_label))
+        found.push_back(HeldListener{id, runtime::PageId{records.webview, record.document}});
+  }
+  return found;
 }
 
 std::vector<EventId> Listeners::js_listener_ids_for_window(const std::string& event,
                                                           const std::string& window_label) const {
   std::vector<EventId> ids;
-  std::lock_guard lock(page_mutex_);
-  for (const auto& [label, events] : page_) {
-    const auto it = events.find(event);
-    if (it == events.end()) continue;
-    for (const auto& [id, target] : it->second)
-      if ((target.kind == EventTarget::Kind::Window || target.kind == EventTarget::Kind::WebviewWindow) &&
-          target.label == window_label)
-        ids.push_back(id);
-  }
+  for (const auto& listener : js_listeners_for_window(event, window_label)) ids.push_back(listener.id);
   return ids;
 }
 
@@ -182,11 +224,11 @@ Result<> Listeners::emit_to_pages(const EmitArgs& args, const ListenerFilter& fi
     for (const auto& endpoint : endpoints) {
       const auto webview = page_.find(endpoint.label);
       if (webview == page_.end()) continue;
-      const auto records = webview->second.find(args.event);
-      if (records == webview->second.end()) continue;
+      const auto records = webview->second.events.find(args.event);
+      if (records == webview->second.events.end()) continue;
       std::vector<EventId> ids;
-      for (const auto& [id, target] : records->second)
-        if (target.kind == EventTarget::Kind::Any || !filter || filter(target)) ids.push_back(id);
+      for (const auto& [id, record] : records->second)
+        if (record.target.kind == EventTarget::Kind::Any || !filter || filter(record.target)) ids.push_back(id);
       scripts.emplace_back(&endpoint, event_delivery(args.event, args.payload, ids));
     }
   }

@@ -19,6 +19,7 @@
 #include "core/event/close_requests.hpp"
 #include "core/event/scripts.hpp"
 #include "core/event/target.hpp"
+#include "core/runtime/page.hpp"
 
 namespace kestu {
 
@@ -83,11 +84,17 @@ class Listeners {
   void unlisten(EventId id);
 
   // Page listeners: evaluates the registration script in `webview` and, only if that
-  // succeeded, stores the record. The id is spent either way.
-  Result<EventId> listen_js(const PageEndpoint& webview, const std::string& event, const EventTarget& target,
-                            std::uint32_t handler);
+  // succeeded, stores the record for page `page` (the web view's document that asked). The id
+  // is spent either way. A page that has been replaced by the time this runs gets no record.
+  Result<EventId> listen_js(const PageEndpoint& webview, runtime::PageId page, const std::string& event,
+                            const EventTarget& target, std::uint32_t handler);
   // Forgets the records of `event` with `id` in every web view; the page has dropped its half.
   void unlisten_js(const std::string& event, EventId id);
+  // A new document has committed in the web view `label`: the records its earlier documents
+  // made go with them, while those of `page` itself stay, even when they were stored before
+  // this was heard of. Kept, they would hold every later close of the window for a listener
+  // that no longer exists.
+  void page_committed(const std::string& label, runtime::PageId page);
   // Forgets every record of the web view `label`, whose page is gone with it. Kept, they would
   // pile up with every window opened and closed, and a later web view of the same label would
   // inherit them: its window's close requests held for a page that no longer exists.
@@ -98,7 +105,10 @@ class Listeners {
   // The close flow's question: does a page listen for `event` aimed at window `window_label`
   // (a Window or WebviewWindow target with that label)?
   [[nodiscard]] bool has_js_listener_for_window(const std::string& event, const std::string& window_label) const;
-  // The ids of those listeners, in every web view.
+  // Those listeners, in every web view, with the pages that registered them.
+  [[nodiscard]] std::vector<HeldListener> js_listeners_for_window(const std::string& event,
+                                                                 const std::string& window_label) const;
+  // Their ids alone.
   [[nodiscard]] std::vector<EventId> js_listener_ids_for_window(const std::string& event,
                                                                const std::string& window_label) const;
 
@@ -150,9 +160,24 @@ class Listeners {
   std::deque<PendingOp> pending_;
   std::map<std::string, std::map<EventId, NativeHandler>> native_;
 
-  // web-view label -> event name -> listener id -> the listener's target
+  struct PageRecord {
+    EventTarget target;
+    std::uint64_t document = 0;
+  };
+  // The records of one web view, by event name and listener id.
+  struct WebviewRecords {
+    runtime::WebviewId webview = 0;
+    // Documents before this one have been replaced: their records are gone, and none is stored for them.
+    std::uint64_t first_live = 0;
+    std::map<std::string, std::map<EventId, PageRecord>> events;
+  };
+  // The records of web view `webview` under `label`, which take the place of an older web
+  // view's of that label; null when `webview` is the older one. Called with page_mutex_ held.
+  WebviewRecords* records_of(const std::string& label, runtime::WebviewId webview);
+
+  // web-view label -> its records
   mutable std::mutex page_mutex_;
-  std::map<std::string, std::map<std::string, std::map<EventId, EventTarget>>> page_;
+  std::map<std::string, WebviewRecords> page_;
 };
 
 }  // namespace kestu

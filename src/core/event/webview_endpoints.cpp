@@ -4,11 +4,11 @@
 
 namespace kestu {
 
-PageEndpoint page_endpoint(const Webview& webview) {
+PageEndpoint page_endpoint(const Webview& webview, std::optional<std::uint64_t> page) {
   return PageEndpoint{webview.label(),
-                      [dispatcher = webview.dispatcher()](PageScript script) -> Result<> {
-                        return from_runtime(dispatcher.set(runtime::vm::EvaluateScript{
-                            std::move(script.text), script.joinable, std::nullopt, script.call}));
+                      [dispatcher = webview.dispatcher(), page](PageScript script) -> Result<> {
+                        return from_runtime(dispatcher.set(
+                            runtime::vm::EvaluateScript{std::move(script.text), script.joinable, page, script.call}));
                       }};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The bus's view of the application's web views: each one's label and its dispatcher.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/event/listeners.hpp"
@@ -7,8 +9,9 @@
 
 namespace kestu {
 
-// Evaluates scripts through the web view's dispatcher, on the main thread.
-[[nodiscard]] PageEndpoint page_endpoint(const Webview& webview);
+// Evaluates scripts through the web view's dispatcher, on the main thread; with `page`, only
+// in that document of the web view (a script for one that has been replaced is dropped).
+[[nodiscard]] PageEndpoint page_endpoint(const Webview& webview, std::optional<std::uint64_t> page = std::nullopt);
 
 [[nodiscard]] std::vector<PageEndpoint> page_endpoints(const std::vector<Webview>& webviews);
 

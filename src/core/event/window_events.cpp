@@ -84,10 +84,10 @@ Result<WindowEmission> window_event_emission(const std::string& window_label, bo
 Result<> emit_window_event(Listeners& listeners, const std::string& window_label, bool is_webview_window,
                            const runtime::WindowEvent& event) {
   if (const auto* close = std::get_if<we::CloseRequested>(&event)) {
-    const auto ids = listeners.js_listener_ids_for_window(std::string(kCloseRequestedEvent), window_label);
-    if (!ids.empty()) {
+    auto held = listeners.js_listeners_for_window(std::string(kCloseRequestedEvent), window_label);
+    if (!held.empty()) {
       close->signal.prevent();
-      listeners.close_requests.hold(window_label, ids);
+      listeners.close_requests.hold(window_label, std::move(held));
     }
   } else if (std::holds_alternative<we::Destroyed>(event)) {
     listeners.close_requests.forget(window_label);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/app/app_manager.hpp"
+#include "core/app/page_life.hpp"
 #include "core/manager/app_scheme_handler.hpp"
 #include "core/scripts/assembly.hpp"
 #include "util/url.hpp"
@@ -147,6 +148,10 @@ Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending,
 
   auto own_page_load = std::move(pending.on_page_load_handler);
   pending.on_page_load_handler = [app, label, own_page_load](const std::string& page, runtime::PageLoadEvent event) {
+    if (event == runtime::PageLoadEvent::Committed) {
+      if (auto webview = app.get_webview(label)) page_committed(app.manager(), *webview);
+      return;
+    }
     if (auto webview = app.get_webview(label)) {
       const PageLoadPayload payload{page, event == runtime::PageLoadEvent::Started ? PageLoadPayload::Event::Started
                                                                                   : PageLoadPayload::Event::Finished};

@@ -37,7 +37,9 @@ struct WebviewAttributes {
   std::optional<std::uint8_t> background_throttling;
 };
 
-enum class PageLoadEvent : std::uint8_t { Started, Finished };
+// Committed: a new document has replaced the one before (the page counter has just counted
+// it). It is the framework's own and reaches no page-load hook.
+enum class PageLoadEvent : std::uint8_t { Started, Committed, Finished };
 
 struct DownloadEvent {
   enum class Kind : std::uint8_t { Requested, Finished } kind;

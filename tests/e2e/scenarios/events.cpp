@@ -260,6 +260,7 @@ int main() {
   for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
   for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));
   allowed.push_back("plugin:resources|close");
+  allowed.push_back("plugin:window|internal_answer_close_request");
   for (const char* c : {"resolve_directory", "join", "normalize", "basename", "is_absolute"})
     allowed.push_back(fmt::format("plugin:path|{}", c));
   allowed.push_back("plugin:app|default_window_icon");

@@ -1,14 +1,20 @@
 // A page that reloads itself from inside a channel's message callback while a command streams
-// into that channel, with a posted call of the old page still unanswered. The program stays
-// up; the stream learns that its page is gone (its send fails) and ends; the old call's answer,
-// given after the reload, is not run in the new page, nor is anything of the old stream once it
-// has ended (the bridge warns of every callback it cannot find, and the page counts those);
-// and the reloaded page's calls and a new channel of its own are answered, that channel's
-// messages each once and in order.
+// 16 KiB messages into that channel, with a posted call of the old page still unanswered. The
+// program stays up; the stream learns that its page is gone (its send fails) and ends; the old
+// call's answer, given after the reload, is not run in the new page, nor is anything of the old
+// stream (the bridge warns of every callback it cannot find, and the page counts those); and the
+// reloaded page's calls and a new channel of its own are answered, that channel's messages each
+// once and in order.
 //
-// What was sent for the old page before the main thread heard of the new one can still reach
-// it, where the bridge drops it: the web process commits the new document before the main
-// thread is told. That many is printed, not checked.
+// Every message of the old stream is parked, so the page receives only scripts that fetch it.
+// Nothing parked for the old page outlives it: once the new document has committed, what the
+// old page did not fetch is dropped, whether its fetch script was dropped on the main thread
+// or ran in the new document and was refused.
+//
+// Scripts sent before the main thread heard of the new document can still run in it (the web
+// process commits the new document before the main thread is told), and some of their fetches
+// reach the main thread before the commit does too; those are still answered. How many were
+// refused and how many were handed over is printed, not checked.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +25,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/app/app_manager.hpp"
+#include "core/channel/queue.hpp"
 #include "core/dispatch/command.hpp"
 #include "core/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
@@ -44,14 +52,20 @@ std::mutex gate_mutex;
 std::condition_variable gate_cv;
 bool gate_open = false;
 
-// Counts, from the start of every document, the bridge's warnings of callbacks it cannot find.
+// Counts, from the start of every document, the bridge's warnings of callbacks it cannot find,
+// and the fetches of parked values that were refused.
 constexpr const char* kStrayCounter = R"(
 window.__stray = 0;
+window.__refused = 0;
 {
   const warn = console.warn;
   console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) window.__stray++; warn(...a); };
+  const error = console.error;
+  console.error = (...a) => { if (String(a[0]).includes('data not found')) window.__refused++; error(...a); };
 }
 )";
+// Larger than a script may carry, so that every message of the old stream is parked.
+const std::string kPad(16 * 1024, 'x');
 
 void scenario(const AppHandle& app) {
   auto page = app.get_webview("main");
@@ -116,8 +130,13 @@ void scenario(const AppHandle& app) {
   e2e::check(fresh == Json{{"ok", {kNewMessages, kNewMessages, true}}},
              fmt::format("the reloaded page's own channel: {}", fresh.dump()));
   const std::string later = settled_strays();
-  std::fprintf(stderr, "old stream: %d messages before it ended; %s reached the reloaded page's bridge first\n",
-               old_sent.load(), strays.c_str());
+  std::fprintf(stderr, "old stream: %d messages before it ended; the reloaded page tried to fetch %s of them\n",
+               old_sent.load(), e2e::eval(*page, "window.__refused").c_str());
+  std::fprintf(stderr, "%s values parked for the old page reached the reloaded one before its commit was heard of\n",
+               strays.c_str());
+  auto queue = app.manager().state.try_get<ChannelDataIpcQueue>();
+  e2e::check(queue && queue->size() == 0,
+             fmt::format("{} values parked for the old page outlived it", queue ? queue->size() : 0));
   e2e::check(later == strays, fmt::format("{} scripts meant for the old page ran in the reloaded one after it was known",
                                           std::stoi(later) - std::stoi(strays)));
 }
@@ -129,7 +148,9 @@ InvokeHandler handler() {
   set.add(command("stream").channel("channel").arg<int>("gen").arg<int>("count").async(
       [](Channel channel, int gen, int count) -> Result<int> {
         for (int n = 0; gen == 1 || n < count; ++n) {
-          if (auto sent = channel.send_json(Json{{"gen", gen}, {"n", n}}); !sent) {
+          Json message{{"gen", gen}, {"n", n}};
+          if (gen == 1) message["pad"] = kPad;
+          if (auto sent = channel.send_json(message); !sent) {
             if (gen == 1) {
               std::lock_guard lock(old_mutex);
               old_error = sent.error().message();

@@ -15,7 +15,7 @@ const kestu::RuntimeAuthority& authority() {
 
 TEST(TovraTable, GrantsExactlyTheDefaultSetsToLocalMain) {
   const auto& allowed = authority().allowed_commands();
-  EXPECT_EQ(allowed.size(), 94u);
+  EXPECT_EQ(allowed.size(), 95u);
   for (const auto& [key, entries] : allowed) {
     ASSERT_EQ(entries.size(), 1u) << key;
     const kestu::ResolvedCommand& e = entries[0];
@@ -33,7 +33,7 @@ TEST(TovraTable, GrantsExactlyTheDefaultSetsToLocalMain) {
 TEST(TovraTable, CountsPerPlugin) {
   const std::map<std::string, std::size_t> expected{{"app", 8},   {"event", 4},     {"image", 5},    {"menu", 22},
                                                     {"opener", 2}, {"path", 8},     {"resources", 1}, {"tray", 12},
-                                                    {"webview", 4}, {"window", 28}};
+                                                    {"webview", 4}, {"window", 29}};
   std::map<std::string, std::size_t> counted;
   for (const auto& [key, entries] : authority().allowed_commands()) {
     ASSERT_TRUE(key.starts_with("plugin:")) << key;
@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TovraAccess,
                                          CallCase{"plugin:window|title", "main2", false, false},
                                          CallCase{"plugin:window|set_title", "main", false, false},
                                          CallCase{"plugin:window|internal_toggle_maximize", "main", false, true},
+                                         CallCase{"plugin:window|internal_answer_close_request", "main", false, true},
+                                         CallCase{"plugin:window|internal_answer_close_request", "main", true, false},
                                          CallCase{"plugin:event|listen", "main", false, true},
                                          CallCase{"plugin:event|listen", "main", true, false},
                                          CallCase{"plugin:opener|open_url", "main", false, true},

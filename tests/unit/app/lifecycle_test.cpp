@@ -57,7 +57,7 @@ TEST_F(LifecycleTest, DestroyedWindowLeavesTheRegistriesWithItsWebviews) {
   auto& bus = app.manager->listeners;
   for (const auto& [webview, window] : {std::pair{"main", "main"}, {"main-extra", "main"}, {"other", "other"}}) {
     const PageEndpoint page{webview, [](PageScript) -> Result<> { return {}; }};
-    ASSERT_TRUE(bus.listen_js(page, "kestu://close-requested", EventTarget::window(window), 1));
+    ASSERT_TRUE(bus.listen_js(page, {}, "kestu://close-requested", EventTarget::window(window), 1));
   }
 
   on_event_loop_event(app.handle, destroyed("main"), nullptr);

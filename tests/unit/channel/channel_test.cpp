@@ -25,7 +25,7 @@ struct Sink {
   }
 };
 
-constexpr kestu::runtime::WebviewId kOwner = 3;
+constexpr kestu::runtime::PageId kOwner{3, 0};
 
 // A JSON string literal whose serialised text is exactly `size` bytes.
 InvokeResponseBody json_of_size(std::size_t size) { return InvokeResponseBody::json('"' + std::string(size - 2, 'a') + '"'); }
@@ -147,12 +147,12 @@ TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnceByItsOwnWebview) {
   const auto a = queue.park(InvokeResponseBody::json("1"), kOwner);
   const auto b = queue.park(InvokeResponseBody::raw({1}), kOwner);
   EXPECT_EQ(b, a + 1);
-  constexpr kestu::runtime::WebviewId kOther = kOwner + 1;
+  constexpr kestu::runtime::PageId kOther{kOwner.webview + 1, kOwner.document};
 
   struct Case {
     const char* name;
     kestu::HttpHeaders headers;
-    kestu::runtime::WebviewId caller;
+    kestu::runtime::PageId caller;
     std::optional<InvokeResponseBody> body;
     const char* error;
   };
@@ -182,6 +182,41 @@ TEST(ChannelDataQueue, IdsAdvanceAndEachValueIsFetchedOnceByItsOwnWebview) {
   EXPECT_EQ(queue.size(), 0U);
 }
 
+// A value lives as long as the page it was parked for. The next document of the same web view
+// cannot take it, not even before the commit is heard of; once it is, the value is gone, and
+// so is one parked for the old page afterwards (its sender read the page just before); when
+// the web view goes, everything of it goes. Other web views keep theirs throughout.
+TEST(ChannelDataQueue, ParkedValuesLiveAsLongAsTheirPage) {
+  using kestu::runtime::PageId;
+  ChannelDataIpcQueue queue;
+  const PageId first{3, 0};
+  const PageId next{3, 1};
+  const PageId elsewhere{4, 0};
+  const auto fetch = [&](std::uint32_t id, PageId caller) {
+    auto got = kestu::fetch_channel_data(queue, {{"Kestu-Channel-Id", std::to_string(id)}}, caller);
+    return got ? std::string("fetched") : got.error();
+  };
+
+  const auto old_value = queue.park(InvokeResponseBody::json("1"), first);
+  const auto kept_elsewhere = queue.park(InvokeResponseBody::json("2"), elsewhere);
+  EXPECT_EQ(fetch(old_value, next), "data not found") << "the next document, before its commit is heard of";
+  EXPECT_EQ(queue.size(), 2U);
+
+  queue.page_committed(next);
+  EXPECT_EQ(fetch(old_value, first), "data not found") << "dropped at the commit";
+  const auto late = queue.park(InvokeResponseBody::json("3"), first);
+  EXPECT_EQ(fetch(late, first), "data not found") << "parked for the old page after the commit";
+  const auto current = queue.park(InvokeResponseBody::json("4"), next);
+  EXPECT_EQ(queue.size(), 2U);
+
+  queue.forget_webview(next.webview);
+  EXPECT_EQ(fetch(current, next), "data not found") << "dropped with the web view";
+  const auto after_gone = queue.park(InvokeResponseBody::json("5"), next);
+  EXPECT_EQ(fetch(after_gone, next), "data not found") << "parked for a web view that has gone";
+  EXPECT_EQ(fetch(kept_elsewhere, elsewhere), "fetched");
+  EXPECT_EQ(queue.size(), 0U);
+}
+
 TEST(ChannelArgument, TextFormOfThePageChannel) {
   kestu::testing::TestApp app;
   struct Case {
@@ -197,7 +232,7 @@ TEST(ChannelArgument, TextFormOfThePageChannel) {
     SCOPED_TRACE(c.value.dump());
     const kestu::ipc::InvokeBody payload(nlohmann::json{{"onEvent", c.value}});
     const kestu::ipc::CommandArgs args("listen", payload);
-    auto channel = kestu::channel_argument(*app.manager, app.webview(), args, "onEvent");
+    auto channel = kestu::channel_argument(*app.manager, app.webview(), 0, args, "onEvent");
     ASSERT_EQ(channel.has_value(), c.ok);
     if (c.ok) {
       EXPECT_EQ(channel->id(), 12U);

@@ -153,7 +153,7 @@ TEST(IpcHandlers, DeeplyNestedArgumentsAreRefusedOnBothTransports) {
 TEST(PostMessageHandler, ChannelFetchAnswersDirectlyAndOnlyOnce) {
   TestApp app;
   install(app);
-  const std::uint32_t id = app.queue().park(kestu::ipc::InvokeResponseBody::json(R"({"big":true})"), 0);
+  const std::uint32_t id = app.queue().park(kestu::ipc::InvokeResponseBody::json(R"({"big":true})"), {});
   auto fetch = message("plugin:__KESTU_CHANNEL__|fetch", nullptr);
   fetch["options"]["headers"] = {{"Kestu-Channel-Id", std::to_string(id)}};
   post_message(app, fetch, "https://remote.example.com/chat.html");

@@ -18,7 +18,7 @@ TEST(NativeListeners, IdsAreSharedWithPageListenersFromZero) {
   testing::FakePages pages{{"a"}};
   Listeners bus(pages.source());
   EXPECT_EQ(bus.listen("e", EventTarget::any(), [](const Event&) {}), 0u);
-  auto page = bus.listen_js(pages.endpoint("a"), "e", EventTarget::any(), 1);
+  auto page = bus.listen_js(pages.endpoint("a"), pages.page("a"), "e", EventTarget::any(), 1);
   ASSERT_TRUE(page);
   EXPECT_EQ(*page, 1u);
   EXPECT_EQ(bus.listen("e", EventTarget::any(), [](const Event&) {}), 2u);
@@ -53,7 +53,7 @@ TEST(NativeListeners, FilterAndPayload) {
 TEST(NativeListeners, ReentrantEmissionIsQueued) {
   testing::FakePages pages{{"a"}};
   Listeners bus(pages.source());
-  ASSERT_TRUE(bus.listen_js(pages.endpoint("a"), "inner", EventTarget::any(), 1));
+  ASSERT_TRUE(bus.listen_js(pages.endpoint("a"), pages.page("a"), "inner", EventTarget::any(), 1));
   std::vector<std::string> order;
   EventId late = 0;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "core/event/commands.hpp"
@@ -25,7 +27,7 @@ class PageListeners : public ::testing::Test {
 
   EventId listen(const std::string& webview, const std::string& event, const EventTarget& target,
                  std::uint32_t handler = 7) {
-    auto id = bus.listen_js(pages.endpoint(webview), event, target, handler);
+    auto id = bus.listen_js(pages.endpoint(webview), pages.page(webview), event, target, handler);
     EXPECT_TRUE(id);
     return *id;
   }
@@ -100,7 +102,7 @@ TEST_F(PageListeners, RegistrationScriptCarriesEncodedValues) {
 
 TEST_F(PageListeners, FailedRegistrationStoresNothingAndSpendsTheId) {
   pages.fail_in("b");
-  auto failed = bus.listen_js(pages.endpoint("b"), "ev", EventTarget::any(), 1);
+  auto failed = bus.listen_js(pages.endpoint("b"), pages.page("b"), "ev", EventTarget::any(), 1);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "evaluation failed in b");
   EXPECT_EQ(listen("a", "ev", EventTarget::any()), 1u);
@@ -148,6 +150,56 @@ TEST_F(PageListeners, AForgottenWebviewKeepsNoRecords) {
   EXPECT_EQ(pages.scripts("b"), std::vector<std::string>{delivery("ev", "0", {kept})});
 }
 
+// When a new document commits, the records of the documents before it go, whichever order the
+// commit and the registrations are heard of in: a record is judged by the document that asked
+// for it, not by when it arrives. Other web views, and a web view that replaced a closed one
+// of the same label, are judged by their own documents.
+TEST_F(PageListeners, ACommittedDocumentDropsTheRecordsOfTheOnesBefore) {
+  struct Step {
+    enum Kind { Listen, Commit } kind;
+    runtime::PageId page;
+    std::string label = "a";
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool kept;  // whether the last listen's record is there at the end
+  };
+  const runtime::PageId old_page = pages.page("a", 0);
+  const runtime::PageId new_page = pages.page("a", 1);
+  const runtime::PageId newer_page = pages.page("a", 2);
+  const runtime::PageId other = pages.page("b", 0);
+  // A later web view with the label "a" (ids count up): its documents count from 0 again.
+  const runtime::PageId successor{new_page.webview + 10, 0};
+  const std::vector<Case> cases{
+      {"made before the commit", {{Step::Listen, old_page}, {Step::Commit, new_page}}, false},
+      {"the old page's, stored after the commit", {{Step::Commit, new_page}, {Step::Listen, old_page}}, false},
+      {"the new page's, before its commit is heard of", {{Step::Listen, new_page}, {Step::Commit, new_page}}, true},
+      {"the new page's, after its commit", {{Step::Commit, new_page}, {Step::Listen, new_page}}, true},
+      {"the new page's, then a newer commit", {{Step::Listen, new_page}, {Step::Commit, newer_page}}, false},
+      {"a commit heard late changes nothing", {{Step::Commit, newer_page}, {Step::Commit, new_page}, {Step::Listen, newer_page}}, true},
+      {"another web view's commit", {{Step::Listen, old_page}, {Step::Commit, other, "b"}}, true},
+      {"the successor's first page", {{Step::Commit, new_page}, {Step::Listen, successor}}, true},
+      {"the closed web view's, after its successor's", {{Step::Listen, successor}, {Step::Listen, old_page}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listeners fresh(pages.source());
+    std::optional<EventId> last;
+    for (const auto& step : c.steps) {
+      if (step.kind == Step::Commit) {
+        fresh.page_committed(step.label, step.page);
+      } else {
+        auto id = fresh.listen_js(pages.endpoint("a"), step.page, "kestu://close-requested", EventTarget::window("a"), 1);
+        ASSERT_TRUE(id);
+        last = *id;
+      }
+    }
+    const auto ids = fresh.js_listener_ids_for_window("kestu://close-requested", "a");
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), *last) != ids.end(), c.kept);
+  }
+}
+
 TEST_F(PageListeners, EvaluationFailureStopsTheEmission) {
   listen("a", "ev", EventTarget::any());
   listen("b", "ev", EventTarget::any());
@@ -179,7 +231,7 @@ TEST_F(PageListeners, CloseFlowQuestion) {
   };
   for (const auto& [target, expected] : cases) {
     Listeners fresh;
-    auto id = fresh.listen_js(pages.endpoint("a"), "kestu://close-requested", target, 1);
+    auto id = fresh.listen_js(pages.endpoint("a"), pages.page("a"), "kestu://close-requested", target, 1);
     ASSERT_TRUE(id);
     EXPECT_EQ(fresh.has_js_listener_for_window("kestu://close-requested", "main"), expected)
         << event_target_to_json(target);
@@ -190,7 +242,7 @@ TEST_F(PageListeners, CloseFlowQuestion) {
 }
 
 TEST_F(PageListeners, EventPluginCommands) {
-  auto id = event_plugin::listen(bus, pages.endpoint("a"), EventName{"ev"}, EventTarget::app(), 5);
+  auto id = event_plugin::listen(bus, pages.endpoint("a"), pages.page("a"), EventName{"ev"}, EventTarget::app(), 5);
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, 0u);
   pages.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Web views without a display: each records the scripts it is asked to evaluate, and can be
 // told to fail.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -31,6 +32,11 @@ class FakePages {
                           joinable_[label].push_back(script.joinable);
                           return {};
                         }};
+  }
+  // The page of web view `label` showing its document `document`; each label is its own web view.
+  runtime::PageId page(const std::string& label, std::uint64_t document = 0) const {
+    const auto at = std::find(labels_.begin(), labels_.end(), label);
+    return {static_cast<runtime::WebviewId>(at - labels_.begin()), document};
   }
   PageEndpoints source() {
     return [this] {

@@ -81,7 +81,7 @@ TEST(WindowEventEmission, PageListenerOnTheWindowPreventsTheClose) {
   for (const auto& [target, prevented] : cases) {
     testing::FakePages pages{{"main"}};
     Listeners bus(pages.source());
-    ASSERT_TRUE(bus.listen_js(pages.endpoint("main"), std::string(kCloseRequestedEvent), target, 3));
+    ASSERT_TRUE(bus.listen_js(pages.endpoint("main"), pages.page("main"), std::string(kCloseRequestedEvent), target, 3));
     pages.clear();
     runtime::CloseSignal signal;
     ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{signal}));
@@ -94,42 +94,48 @@ TEST(WindowEventEmission, PageListenerOnTheWindowPreventsTheClose) {
   }
 }
 
-// A close the pages hold waits for their listeners' answers: only the ids told of a request
-// count, a prevented answer keeps the window without using up the hold, the first answer that
-// did not prevent lets it go, and once the window has gone nothing waits any more.
-TEST(WindowEventEmission, HeldCloseIsDecidedByTheListenersAnswers) {
+// A close the pages hold waits for one answer: only a listener the request was delivered to,
+// answering from the page that registered it, counts; the first such answer decides, so a
+// prevented close cannot be turned into a destroy later, nor answered twice; once the window
+// has gone nothing waits any more.
+TEST(WindowEventEmission, HeldCloseIsDecidedByOneAnswerFromTheListeningPage) {
   testing::FakePages pages{{"main", "other"}};
   Listeners bus(pages.source());
   const auto close_event = std::string(kCloseRequestedEvent);
-  const EventId first = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::window("main"), 1);
-  const EventId second = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::window("main"), 2);
-  const EventId elsewhere = *bus.listen_js(pages.endpoint("other"), close_event, EventTarget::window("other"), 3);
-  const EventId unrelated = *bus.listen_js(pages.endpoint("main"), close_event, EventTarget::any(), 4);
+  const runtime::PageId main_page = pages.page("main");
+  const runtime::PageId other_page = pages.page("other");
+  // A page of "other" may listen for main's close requests too.
+  const EventId first = *bus.listen_js(pages.endpoint("main"), main_page, close_event, EventTarget::window("main"), 1);
+  const EventId watcher = *bus.listen_js(pages.endpoint("other"), other_page, close_event, EventTarget::window("main"), 2);
+  const EventId elsewhere = *bus.listen_js(pages.endpoint("other"), other_page, close_event, EventTarget::window("other"), 3);
+  const EventId unrelated = *bus.listen_js(pages.endpoint("main"), main_page, close_event, EventTarget::any(), 4);
+  auto& requests = bus.close_requests;
+  const auto request = [&] {
+    runtime::CloseSignal signal;
+    EXPECT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{signal}));
+    EXPECT_TRUE(signal.prevented());
+  };
 
-  // Nothing is held before a request: an answer cannot close the window.
-  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+  EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt) << "nothing is held before a request";
 
-  runtime::CloseSignal signal;
-  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{signal}));
-  ASSERT_TRUE(signal.prevented());
-  EXPECT_EQ(bus.close_requests.answer(unrelated, false), std::nullopt) << "a listener the request was not held for";
-  EXPECT_EQ(bus.close_requests.answer(elsewhere, false), std::nullopt) << "another window's listener";
-  EXPECT_EQ(bus.close_requests.answer(first, true), std::nullopt) << "a prevented close";
-  // A second request while the first's answers are still on their way: the late prevented
-  // answer to the first leaves the second's hold in place.
-  runtime::CloseSignal next;
-  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{next}));
-  EXPECT_EQ(bus.close_requests.answer(second, true), std::nullopt) << "a late prevented answer";
-  EXPECT_EQ(bus.close_requests.answer(second, false), std::optional<std::string>("main"));
-  // Answered: the same answer again, or a late one, closes nothing.
-  EXPECT_EQ(bus.close_requests.answer(second, false), std::nullopt);
-  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+  request();
+  EXPECT_EQ(requests.answer(main_page, unrelated, false), std::nullopt) << "a listener the request was not held for";
+  EXPECT_EQ(requests.answer(other_page, elsewhere, false), std::nullopt) << "another window's listener";
+  EXPECT_EQ(requests.answer(other_page, first, false), std::nullopt) << "another page naming main's listener";
+  EXPECT_EQ(requests.answer(pages.page("main", 1), first, false), std::nullopt) << "the next document of main";
+  EXPECT_EQ(requests.answer(main_page, first, true), std::nullopt) << "the page prevents the close";
+  EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt) << "the veto, turned into a close later";
+  EXPECT_EQ(requests.answer(other_page, watcher, false), std::nullopt) << "another listener, after the veto";
+
+  request();
+  EXPECT_EQ(requests.answer(other_page, watcher, false), std::optional<std::string>("main"))
+      << "a listener of another web view the request was delivered to";
+  EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt) << "a second answer to the same request";
 
   // A window that goes while its close is held leaves nothing to answer.
-  runtime::CloseSignal again;
-  ASSERT_TRUE(emit_window_event(bus, "main", true, we::CloseRequested{again}));
+  request();
   ASSERT_TRUE(emit_window_event(bus, "main", true, we::Destroyed{}));
-  EXPECT_EQ(bus.close_requests.answer(first, false), std::nullopt);
+  EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt);
 }
 
 TEST(WindowEventEmission, EmitsThroughTheBus) {

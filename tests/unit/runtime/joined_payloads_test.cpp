@@ -78,14 +78,14 @@ TEST(JoinedScripts, AScriptThatCannotParseFailsAloneAndTrickyPayloadsArriveIntac
                             return {};
                           }};
   auto parked = std::make_shared<ChannelDataIpcQueue>();
-  const auto answer = Channel::callback_channel(7, parked, 2, queue);
+  const auto answer = Channel::callback_channel(7, parked, runtime::PageId{2, 0}, queue);
   ASSERT_TRUE(answer.send(*InvokeResponseBody::serialize(tricky)));
   // Handed over ready-made and cut short: this one cannot parse.
   ASSERT_TRUE(answer.send(InvokeResponseBody::json(R"({"cut": "sh)")));
   ASSERT_TRUE(answer.send_json(tricky[2]));
 
   Listeners bus([&] { return std::vector<PageEndpoint>{page}; });
-  ASSERT_TRUE(bus.listen_js(page, "kestu://tricky", EventTarget::any(), 5));
+  ASSERT_TRUE(bus.listen_js(page, {}, "kestu://tricky", EventTarget::any(), 5));
   ASSERT_TRUE(bus.emit("kestu://tricky", tricky));
 
   // A page that can no longer fetch gets a large answer written into the script, as a parse

@@ -289,7 +289,7 @@ TEST_F(WebviewPlugin, WhatThisBuildDoesNotOffer) {
 TEST_F(WebviewPlugin, CloseKeepsTheRegistryInStepWithTheMainThread) {
   auto& bus = app.manager->listeners;
   const PageEndpoint page{"other", [](PageScript) -> Result<> { return {}; }};
-  ASSERT_TRUE(bus.listen_js(page, "kestu://close-requested", EventTarget::window("holder"), 1));
+  ASSERT_TRUE(bus.listen_js(page, {}, "kestu://close-requested", EventTarget::window("holder"), 1));
   recorder->refuse_posts = true;
   EXPECT_EQ(error("webview_close", {{"label", "other"}}), "runtime error: the event loop has been closed");
   EXPECT_TRUE(app.manager->webviews.contains("other"));

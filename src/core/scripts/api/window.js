@@ -50,7 +50,6 @@
 
   // Raised by the page API itself for the window it asked to create; never sent natively.
   const LOCAL_EVENTS = ['kestu://created', 'kestu://error']
-  const CLOSE_REQUEST_ANSWER = 'kestu://close-request-answer'
 
   class CloseRequestedEvent {
     #prevented = false
@@ -467,7 +466,12 @@
         try {
           await handler(request)
         } finally {
-          await ns.event.emit(CLOSE_REQUEST_ANSWER, { id: event.id, prevented: request.isPreventDefault() })
+          // The native side lets the window go unless the page prevented it; it takes the
+          // answer from this page only, the one the request was delivered to.
+          await invoke('plugin:window|internal_answer_close_request', {
+            id: event.id,
+            prevented: request.isPreventDefault()
+          })
         }
       })
     }

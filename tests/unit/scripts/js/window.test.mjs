@@ -182,10 +182,10 @@ test('a close request is answered to the native side with the listener id, preve
     page.window.__KESTU_INTERNALS__.runCallback(args.handler, { event: 'kestu://close-requested', id: 40 + i, payload: null })
   )
   await settleAll()
+  // Each answer goes through the window set's internal command, which tells the native side
+  // which page answered; neither destroy nor close: the page closes nothing itself.
   assert.deepEqual(calls, [
-    ['plugin:event|emit', { event: 'kestu://close-request-answer', payload: { id: 40, prevented: true } }],
-    ['plugin:event|emit', { event: 'kestu://close-request-answer', payload: { id: 41, prevented: false } }]
+    ['plugin:window|internal_answer_close_request', { id: 40, prevented: true }],
+    ['plugin:window|internal_answer_close_request', { id: 41, prevented: false }]
   ])
-  // Neither destroy nor close: the page closes nothing itself.
-  assert.ok(calls.every(([cmd]) => !cmd.startsWith('plugin:window|')))
 })
