@@ -1,5 +1,6 @@
 #include "runtime/service_features.hpp"
 
+#include "core/service/zoom_steps.hpp"
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "util/url.hpp"
@@ -9,7 +10,7 @@ namespace kestu::runtime {
 ServiceFeatures::ServiceFeatures(std::shared_ptr<const ServiceIntegration> c)
     : config(std::move(c)),
       permissions(service::PermissionMemory::load(permission_file(config->data_directory))),
-      zoom(service::read_number_file(config->data_directory / "zoom-level").value_or(1.0)) {}
+      zoom(service::load_zoom_level(config->data_directory / "zoom-level")) {}
 
 ServiceFeatures::~ServiceFeatures() {
   if (!bus) return;

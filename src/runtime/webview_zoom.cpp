@@ -6,6 +6,7 @@
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "runtime/service_features.hpp"
+#include "util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -33,12 +34,15 @@ std::optional<service::ZoomKey> zoom_key(const GdkEventKey* event) {
 gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
   auto key = zoom_key(event);
   if (!key) return FALSE;
-  auto* state = static_cast<WebviewState*>(data);
-  ServiceFeatures* features = state->runtime->service();
-  features->zoom = service::next_zoom_level(features->zoom, *key);
-  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), features->zoom);
-  if (auto r = service::write_number_file(features->config->data_directory / "zoom-level", features->zoom); !r)
-    log_error(fmt::format("cannot keep the zoom level: {}", r.error().message()));
+  (void)util::guarded("zoom key", [&] {
+    auto* state = static_cast<WebviewState*>(data);
+    ServiceFeatures* features = state->runtime->service();
+    features->zoom = service::next_zoom_level(features->zoom, *key);
+    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), features->zoom);
+    if (auto r = service::save_zoom_level(features->config->data_directory / "zoom-level", features->zoom); !r)
+      log_error(fmt::format("cannot keep the zoom level: {}", r.error().message()));
+  });
+  // The key was a zoom key, taken whether or not keeping the level worked.
   return TRUE;
 }
 

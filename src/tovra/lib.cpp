@@ -1,6 +1,9 @@
 #include "tovra/lib.hpp"
 
 #include <fmt/format.h>
+#include <glib-unix.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "tovra/service.hpp"
 #include "tovra/service_host.hpp"
 #include "util/log.hpp"
+#include "util/task/boundary.hpp"
 #include "util/xdg.hpp"
 
 namespace tovra {
@@ -33,6 +37,32 @@ void raise_main_window(const kestu::AppHandle& app) {
   (void)window->dispatcher().set(wm::Unminimize{});
   (void)window->dispatcher().set(wm::Show{});
   (void)window->dispatcher().set(wm::SetFocus{});
+}
+
+// Logout and shutdown end a session's programs with SIGTERM, a terminal's Ctrl+C sends SIGINT
+// and a closed terminal SIGHUP. Each ends the client as destroying its window does, with the
+// window's place kept first: no close request, which would keep it, comes then.
+void end_on_signals(kestu::AppHandle app, std::shared_ptr<WindowMemory> memory) {
+  struct Ending {
+    kestu::AppHandle app;
+    std::shared_ptr<WindowMemory> memory;
+  };
+  // Lives as long as the process, as the sources that use it do.
+  auto* ending = new Ending{std::move(app), std::move(memory)};
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        +[](gpointer data) noexcept -> gboolean {
+          (void)kestu::util::guarded("end on a signal", [&] {
+            auto* e = static_cast<Ending*>(data);
+            auto window = e->app.get_window("main");
+            if (!window) return;
+            e->memory->save(*window);
+            (void)window->dispatcher().destroy();
+          });
+          return G_SOURCE_CONTINUE;
+        },
+        ending);
 }
 
 }  // namespace
@@ -65,6 +95,7 @@ void run() {
   WindowMemory::install(builder, memory);
   builder.setup([memory](kestu::App& app) -> std::expected<void, std::string> {
     memory->restore(app.handle());
+    end_on_signals(app.handle(), memory);
     held->on_activate([handle = app.handle()] { raise_main_window(handle); });
     return {};
   });

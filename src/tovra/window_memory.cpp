@@ -5,6 +5,7 @@
 #include "core/app/builder.hpp"
 #include "util/log.hpp"
 #include "util/overloaded.hpp"
+#include "util/task/boundary.hpp"
 
 namespace tovra {
 
@@ -14,8 +15,14 @@ namespace we = kestu::runtime::window_event;
 namespace {
 
 constexpr const char* kMainWindow = "main";
+// A drag or a resize sends an event per step; the place is written once they stop this long.
+constexpr guint kSettleMs = 1000;
 
 }  // namespace
+
+WindowMemory::~WindowMemory() {
+  if (settle_source_) g_source_remove(settle_source_);
+}
 
 void WindowMemory::install(kestu::Builder& builder, std::shared_ptr<WindowMemory> self) {
   builder.on_window_event([self](const kestu::Window& w, const kestu::WindowEvent& e) { self->window_event(w, e); });
@@ -44,33 +51,61 @@ void WindowMemory::restore(const kestu::AppHandle& app) {
   if (saved->maximized) (void)d.set(wm::Maximize{});
   normal_ = *saved;
   normal_->maximized = false;
+  maximized_ = saved->maximized;
 }
 
 void WindowMemory::note(const kestu::Window& window) {
   const auto& d = window.dispatcher();
   auto maximized = d.get<wm::IsMaximized>();
   auto minimized = d.get<wm::IsMinimized>();
-  if (!maximized || !minimized || *maximized || *minimized) return;
+  if (!maximized || !minimized || *minimized) return;
+  maximized_ = *maximized;
+  if (maximized_) return;
   auto position = d.get<wm::OuterPosition>();
   auto size = d.get<wm::InnerSize>();
   if (!position || !size) return;
   normal_ = WindowState{position->x, position->y, size->width, size->height, false};
 }
 
+void WindowMemory::save(const kestu::Window& window) {
+  note(window);
+  write();
+}
+
+void WindowMemory::write() {
+  if (settle_source_) g_source_remove(settle_source_);
+  settle_source_ = 0;
+  if (!normal_) return;
+  WindowState state = *normal_;
+  state.maximized = maximized_;
+  if (auto r = save_window_state(file_, state); !r) kestu::util::log_warn(fmt::format("window state not saved: {}", r.error()));
+}
+
+void WindowMemory::save_when_settled() {
+  if (settle_source_) g_source_remove(settle_source_);
+  settle_source_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT_IDLE, kSettleMs,
+      +[](gpointer self) noexcept -> gboolean {
+        auto* me = static_cast<WindowMemory*>(self);
+        me->settle_source_ = 0;
+        (void)kestu::util::guarded("window state", [&] { me->write(); });
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void WindowMemory::window_event(const kestu::Window& window, const kestu::WindowEvent& event) {
   if (window.label() != kMainWindow) return;
   std::visit(kestu::util::Overloaded{
-                 [&](const we::Moved&) { note(window); },
-                 [&](const we::Resized&) { note(window); },
-                 [&](const we::CloseRequested&) {
+                 [&](const we::Moved&) {
                    note(window);
-                   if (!normal_) return;
-                   WindowState state = *normal_;
-                   auto maximized = window.dispatcher().get<wm::IsMaximized>();
-                   state.maximized = maximized && *maximized;
-                   if (auto r = save_window_state(file_, state); !r)
-                     kestu::util::log_warn(fmt::format("window state not saved: {}", r.error()));
+                   save_when_settled();
                  },
+                 [&](const we::Resized&) {
+                   note(window);
+                   save_when_settled();
+                 },
+                 [&](const we::CloseRequested&) { save(window); },
                  [](const auto&) {},
              },
              event);

@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <fstream>
-#include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "util/atomic_file.hpp"
 
 namespace tovra {
 
@@ -19,10 +20,12 @@ template <class T>
 std::expected<T, std::string> integer(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) return std::unexpected(fmt::format("`{}` is not an integer", key));
-  const auto v = it->get<std::int64_t>();
-  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-    return std::unexpected(fmt::format("`{}` is out of range", key));
-  return static_cast<T>(v);
+  // A number above the signed range is held unsigned, and read as signed it would wrap.
+  const bool in_range = it->is_number_unsigned()
+                            ? std::in_range<T>(it->get<std::uint64_t>())
+                            : std::in_range<T>(it->get<std::int64_t>());
+  if (!in_range) return std::unexpected(fmt::format("`{}` is out of range", key));
+  return it->is_number_unsigned() ? static_cast<T>(it->get<std::uint64_t>()) : static_cast<T>(it->get<std::int64_t>());
 }
 
 }  // namespace
@@ -76,18 +79,8 @@ std::expected<WindowState, std::string> load_window_state(const std::filesystem:
 }
 
 std::expected<void, std::string> save_window_state(const std::filesystem::path& file, const WindowState& state) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return std::unexpected(fmt::format("cannot create {}: {}", file.parent_path().string(), ec.message()));
-  const auto part = std::filesystem::path(file).concat(".part");
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << window_state_json(state);
-    out.flush();
-    if (!out) return std::unexpected(fmt::format("cannot write {}", part.string()));
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) return std::unexpected(fmt::format("cannot replace {}: {}", file.string(), ec.message()));
+  if (auto r = kestu::util::write_file_atomically(file, window_state_json(state)); !r)
+    return std::unexpected(std::move(r.error().message));
   return {};
 }
 

@@ -2,31 +2,79 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "util/atomic_file.hpp"
+#include "util/log.hpp"
 
 namespace kestu::service {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What the reader splits a line at, and so what no word of a kept answer may hold: the white
+// space of the C locale.
+constexpr std::string_view kSeparators = " \t\n\v\f\r";
+constexpr std::string_view kScreen = "screen";
+
+bool is_word(std::string_view s) { return !s.empty() && s.find_first_of(kSeparators) == std::string_view::npos; }
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = line.find_first_not_of(kSeparators); at != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_of(kSeparators, at), line.size());
+    out.push_back(line.substr(at, end - at));
+    at = line.find_first_not_of(kSeparators, end);
+  }
+  return out;
+}
+
+}  // namespace
+
+ReadPermissionAnswers parse_permission_answers(std::string_view text) {
+  ReadPermissionAnswers read;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const auto line = words(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty()) continue;
+    if (line.size() != 3 || (line[0] != "allow" && line[0] != "deny")) {
+      ++read.refused;
+      continue;
+    }
+    // Earlier versions kept screen sharing too; such a line is dropped without a word.
+    if (!PermissionMemory::is_kept(line[1])) continue;
+    read.answers[{std::string(line[2]), std::string(line[1])}] = line[0] == "allow";
+  }
+  return read;
+}
+
+std::string permission_answers_text(const PermissionAnswers& answers) {
+  std::string text;
+  for (const auto& [key, allow] : answers) text += fmt::format("{} {} {}\n", allow ? "allow" : "deny", key.second, key.first);
+  return text;
+}
+
 PermissionMemory::PermissionMemory(fs::path file) : file_(std::move(file)) {}
 
 PermissionMemory PermissionMemory::load(fs::path file) {
   PermissionMemory memory(file);
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string answer, kind, origin, extra;
-    if (!(words >> answer >> kind >> origin) || (words >> extra)) continue;
-    if (answer != "allow" && answer != "deny") continue;
-    memory.answers_[{origin, kind}] = answer == "allow";
-  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return memory;
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto read = parse_permission_answers(text.str());
+  if (read.refused)
+    util::log_warn(fmt::format("{}: {} line{} that cannot be read ignored", file.string(), read.refused,
+                               read.refused == 1 ? "" : "s"));
+  memory.answers_ = std::move(read.answers);
   return memory;
 }
+
+bool PermissionMemory::is_kept(std::string_view kind) { return kind != kScreen; }
 
 std::optional<bool> PermissionMemory::answer(const std::string& origin, const std::string& kind) const {
   auto it = answers_.find({origin, kind});
@@ -35,47 +83,28 @@ std::optional<bool> PermissionMemory::answer(const std::string& origin, const st
 }
 
 Result<> PermissionMemory::remember(const std::string& origin, const std::string& kind, bool allowed) {
-  // A word with white space in it could not be read back as one.
-  auto plain = [](const std::string& s) { return !s.empty() && s.find_first_of(" \t\r\n") == std::string::npos; };
-  if (!plain(origin) || !plain(kind)) return fail(ErrorKind::Io, fmt::format("cannot remember \"{}\" for \"{}\"", kind, origin));
+  if (!is_word(origin) || !is_word(kind))
+    return fail(ErrorKind::Io, fmt::format("cannot remember \"{}\" for \"{}\"", kind, origin));
+  if (!is_kept(kind)) return {};
   answers_[{origin, kind}] = allowed;
-  std::string text;
-  for (const auto& [key, allow] : answers_) text += fmt::format("{} {} {}\n", allow ? "allow" : "deny", key.second, key.first);
-  return write_file_atomically(file_, text);
+  return write();
+}
+
+Result<> PermissionMemory::forget_all_and_rewrite() {
+  answers_.clear();
+  return write();
+}
+
+Result<> PermissionMemory::write() const {
+  if (auto r = util::write_file_atomically(file_, permission_answers_text(answers_)); !r)
+    return fail(ErrorKind::Io, r.error().message);
+  return {};
 }
 
 Result<> PermissionMemory::forget_all(const fs::path& file) {
   std::error_code ec;
   fs::remove(file, ec);
   if (ec) return fail(ErrorKind::Io, fmt::format("cannot remove {}: {}", file.string(), ec.message()));
-  return {};
-}
-
-std::optional<double> read_number_file(const fs::path& file) {
-  std::ifstream in(file);
-  std::string text;
-  if (!std::getline(in, text)) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-Result<> write_number_file(const fs::path& file, double value) { return write_file_atomically(file, fmt::format("{}\n", value)); }
-
-Result<> write_file_atomically(const fs::path& file, const std::string& contents) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) return fail(ErrorKind::Io, fmt::format("cannot create {}: {}", file.parent_path().string(), ec.message()));
-  const fs::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
-    out << contents;
-    out.flush();
-    if (!out) return fail(ErrorKind::Io, fmt::format("cannot write {}", temporary.string()));
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) return fail(ErrorKind::Io, fmt::format("cannot replace {}: {}", file.string(), ec.message()));
   return {};
 }
 

@@ -1,41 +1,58 @@
 #pragma once
-// The user's answers to "may this site use the microphone / camera / screen", one per origin
-// and kind, kept in a small text file ("allow|deny <kind> <origin>" per line) so that a
-// question is asked once.
+// The user's answers to "may this site use the microphone / camera", one per origin and kind,
+// kept in a small text file ("allow|deny <kind> <origin>" per line) so that a question is asked
+// once. Screen sharing is never kept: a page may capture the screen only when the user said so
+// for that very request.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/error.hpp"
 
 namespace kestu::service {
 
+// (origin, kind) → allowed.
+using PermissionAnswers = std::map<std::pair<std::string, std::string>, bool>;
+
+// The answers that `text` holds, and how many of its non-empty lines were refused.
+struct ReadPermissionAnswers {
+  PermissionAnswers answers;
+  std::size_t refused = 0;
+};
+[[nodiscard]] ReadPermissionAnswers parse_permission_answers(std::string_view text);
+// The file's text for `answers`; every answer must be one that may be kept (see remember).
+[[nodiscard]] std::string permission_answers_text(const PermissionAnswers& answers);
+
 class PermissionMemory {
  public:
   explicit PermissionMemory(std::filesystem::path file);
 
-  // Reads the file; a missing file is an empty memory, unreadable lines are skipped.
+  // Reads the file; a missing file is an empty memory, lines it cannot read are skipped with a
+  // warning.
   [[nodiscard]] static PermissionMemory load(std::filesystem::path file);
 
+  // False for a kind whose answer holds for one request only (screen sharing).
+  [[nodiscard]] static bool is_kept(std::string_view kind);
+
   [[nodiscard]] std::optional<bool> answer(const std::string& origin, const std::string& kind) const;
-  // Remembers and writes the whole file anew (through a temporary file, so a crash never
-  // leaves half of it).
+  // Remembers and writes the whole file anew. An origin or kind that the file could not give
+  // back as one word is refused, and a kind that is not kept is neither remembered nor written.
   Result<> remember(const std::string& origin, const std::string& kind, bool allowed);
-  // Forgets every answer: the file is removed.
+  // Forgets every answer of this memory and writes the file anew, empty: a running client that
+  // is told to forget must not write its old answers back later.
+  Result<> forget_all_and_rewrite();
+  // Forgets every answer when no client runs: the file is removed.
   [[nodiscard]] static Result<> forget_all(const std::filesystem::path& file);
 
  private:
+  Result<> write() const;
+
   std::filesystem::path file_;
-  std::map<std::pair<std::string, std::string>, bool> answers_;
+  PermissionAnswers answers_;
 };
-
-// Reads and writes one number in a file of its own, such as the page zoom level.
-[[nodiscard]] std::optional<double> read_number_file(const std::filesystem::path& file);
-Result<> write_number_file(const std::filesystem::path& file, double value);
-
-// Writes `contents` to `file` through a temporary file beside it, creating the directory.
-Result<> write_file_atomically(const std::filesystem::path& file, const std::string& contents);
 
 }  // namespace kestu::service

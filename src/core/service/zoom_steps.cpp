@@ -1,6 +1,15 @@
 #include "core/service/zoom_steps.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "util/atomic_file.hpp"
+#include "util/log.hpp"
 
 namespace kestu::service {
 
@@ -24,6 +33,38 @@ double next_zoom_level(double current, ZoomKey key) {
       return kLevels.front();
   }
   return 1.0;
+}
+
+ZoomLevelRead read_zoom_level(std::string_view text) {
+  // The file holds the number and a line break, as zoom_level_text writes it.
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+    return {1.0, "the zoom level is not a number; 1 is used"};
+  if (!std::isfinite(value) || value <= 0) return {1.0, fmt::format("the zoom level {} is unusable; 1 is used", value)};
+  if (value < kLevels.front() || value > kLevels.back()) {
+    const double nearest = value < kLevels.front() ? kLevels.front() : kLevels.back();
+    return {nearest, fmt::format("the zoom level {} is out of range; {} is used", value, nearest)};
+  }
+  return {value, {}};
+}
+
+std::string zoom_level_text(double level) { return fmt::format("{}\n", level); }
+
+double load_zoom_level(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 1.0;
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto read = read_zoom_level(text.str());
+  if (!read.warning.empty()) util::log_warn(fmt::format("{}: {}", file.string(), read.warning));
+  return read.level;
+}
+
+Result<> save_zoom_level(const std::filesystem::path& file, double level) {
+  if (auto r = util::write_file_atomically(file, zoom_level_text(level)); !r) return fail(ErrorKind::Io, r.error().message);
+  return {};
 }
 
 }  // namespace kestu::service

@@ -94,8 +94,17 @@ TEST(WindowState, ParsesWhatItWritesAndRefusesDamage) {
                                R"({"x":1,"y":2,"width":-300,"height":400})",
                                R"({"x":1,"y":2,"width":300,"height":400,"maximized":"yes"})",
                                R"({"x":99999999999,"y":2,"width":300,"height":400})",
+                               // Above the signed 64-bit range: read as signed, these were -1 and 0.
+                               R"({"x":18446744073709551615,"y":2,"width":300,"height":400})",
+                               R"({"x":1,"y":18446744073709551616,"width":300,"height":400})",
+                               R"({"x":1,"y":9223372036854775808,"width":300,"height":400})",
+                               R"({"x":1,"y":2,"width":18446744073709551615,"height":400})",
+                               R"({"x":2147483648,"y":2,"width":300,"height":400})",
                                R"({"x":1,"y":2,"width":300,"height":400000})", "{\"x\":1,", "\xff\xfe garbage"})
     EXPECT_FALSE(tovra::parse_window_state(bad)) << bad;
+  // The ends of the ranges are kept.
+  EXPECT_EQ(tovra::parse_window_state(R"({"x":-2147483648,"y":2147483647,"width":32768,"height":200})"),
+            (tovra::WindowState{INT32_MIN, INT32_MAX, 32768, 200, false}));
 }
 
 TEST(WindowState, FitsOnlyWhollyOnOneMonitor) {
@@ -123,7 +132,9 @@ TEST(WindowState, SavedWholeAndReadBackOrReportedDamaged) {
   const auto file = dir / "sub" / "window-state.json";
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(tovra::save_window_state(file, {10, 20, 800, 600, false}));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).concat(".part")));
+  // Only the file itself: no temporary file of the writer stays beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path(), file);
   EXPECT_EQ(tovra::load_window_state(file), (tovra::WindowState{10, 20, 800, 600, false}));
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,5 @@
 // What the client decides by itself for its chat service: the unread badge read from a
-// title, download file names, the remembered answers about media devices, zoom steps.
+// title, download file names, zoom steps (the files it keeps are tested beside).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +8,6 @@
 #include <set>
 
 #include "core/service/download_name.hpp"
-#include "core/service/permission_memory.hpp"
 #include "core/service/title_badge.hpp"
 #include "core/service/zoom_steps.hpp"
 
@@ -85,60 +84,6 @@ TEST(DownloadName, NeverReusesAName) {
     EXPECT_EQ(*got, c.want) << c.name;
   }
   EXPECT_FALSE(kestu::service::unique_download_name("x", [](const std::string&) { return true; }));
-}
-
-class PermissionMemoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kestu-permissions-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
-
-TEST_F(PermissionMemoryTest, RemembersPerOriginAndKindAcrossLoads) {
-  const fs::path file = dir_ / "nested" / "site-permissions";
-  {
-    auto memory = kestu::service::PermissionMemory::load(file);
-    EXPECT_FALSE(memory.answer("https://a.example", "microphone"));
-    ASSERT_TRUE(memory.remember("https://a.example", "microphone", true));
-    ASSERT_TRUE(memory.remember("https://a.example", "camera", false));
-    ASSERT_TRUE(memory.remember("https://b.example", "microphone", false));
-    ASSERT_TRUE(memory.remember("https://a.example", "camera", true));  // changed mind
-    // A word with white space could not be read back as one, so it is refused.
-    EXPECT_FALSE(memory.remember("https://a.example evil", "camera", true));
-  }
-  auto memory = kestu::service::PermissionMemory::load(file);
-  EXPECT_EQ(memory.answer("https://a.example", "microphone"), true);
-  EXPECT_EQ(memory.answer("https://a.example", "camera"), true);
-  EXPECT_EQ(memory.answer("https://b.example", "microphone"), false);
-  EXPECT_FALSE(memory.answer("https://b.example", "camera"));
-  EXPECT_FALSE(memory.answer("https://a.example", "screen"));
-
-  ASSERT_TRUE(kestu::service::PermissionMemory::forget_all(file));
-  EXPECT_FALSE(kestu::service::PermissionMemory::load(file).answer("https://a.example", "microphone"));
-  EXPECT_TRUE(kestu::service::PermissionMemory::forget_all(file)) << "forgetting nothing is no error";
-}
-
-TEST_F(PermissionMemoryTest, SkipsLinesItCannotRead) {
-  fs::create_directories(dir_);
-  const fs::path file = dir_ / "site-permissions";
-  std::ofstream(file) << "allow microphone https://a.example\nmaybe camera https://a.example\n"
-                         "allow camera\nallow camera https://a.example extra\n\ndeny screen https://a.example\n";
-  auto memory = kestu::service::PermissionMemory::load(file);
-  EXPECT_EQ(memory.answer("https://a.example", "microphone"), true);
-  EXPECT_EQ(memory.answer("https://a.example", "screen"), false);
-  EXPECT_FALSE(memory.answer("https://a.example", "camera"));
-}
-
-TEST_F(PermissionMemoryTest, ZoomLevelFile) {
-  const fs::path file = dir_ / "zoom-level";
-  EXPECT_FALSE(kestu::service::read_number_file(file));
-  ASSERT_TRUE(kestu::service::write_number_file(file, 1.25));
-  EXPECT_EQ(kestu::service::read_number_file(file), 1.25);
-  std::ofstream(file) << "1.5x\n";
-  EXPECT_FALSE(kestu::service::read_number_file(file));
 }
 
 TEST(ZoomSteps, StepsAndLimits) {
