@@ -20,8 +20,10 @@ namespace tovra {
 namespace {
 
 constexpr const char* kInterface = "Activate";
+constexpr const char* kResetMethod = "ResetPermissions";
 constexpr const char* kIntrospection =
-    "<node><interface name='%s'><method name='Activate'/></interface></node>";
+    "<node><interface name='%s'><method name='Activate'/><method name='ResetPermissions'/></interface></node>";
+constexpr const char* kFailedError = "org.freedesktop.DBus.Error.Failed";
 
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
@@ -79,8 +81,16 @@ namespace {
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
                GDBusMethodInvocation* invocation, gpointer self) noexcept {
+  auto* instance = static_cast<Instance*>(self);
+  if (std::strcmp(method, kResetMethod) == 0) {
+    std::expected<void, std::string> done = std::unexpected("the reset failed");
+    (void)kestu::util::guarded("resetting permissions", [&] { done = instance->reset_permissions(); });
+    if (done) g_dbus_method_invocation_return_value(invocation, nullptr);
+    else g_dbus_method_invocation_return_dbus_error(invocation, kFailedError, done.error().c_str());
+    return;
+  }
   if (std::strcmp(method, kInterface) == 0)
-    (void)kestu::util::guarded("activation", [&] { static_cast<Instance*>(self)->activated(); });
+    (void)kestu::util::guarded("activation", [&] { instance->activated(); });
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -182,6 +192,46 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
         data_directory.string(), self->bus_ ? "" : " (there is no session bus to hand this start over to it)"));
   }
   return self;
+}
+
+std::expected<Instance::Reset, std::string> Instance::hand_reset(std::string_view identifier,
+                                                                const std::filesystem::path& data_directory) {
+  const std::string name = instance_bus_name(identifier);
+  GError* error = nullptr;
+  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+    const std::string path = instance_object_path(name);
+    const std::string iface = interface_name(name);
+    GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kResetMethod,
+                                                 nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 30000, nullptr,
+                                                 &error);
+    g_object_unref(connection);
+    if (done) {
+      g_variant_unref(done);
+      return Reset::ByRunningClient;
+    }
+    const bool nobody = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    if (!nobody) return std::unexpected(fmt::format("the running Tovra could not forget its answers: {}", take_error(error)));
+  }
+  g_clear_error(&error);
+  // Nobody on the bus; but a client without one, or one on its way out, still holds the lock,
+  // and would write its answers back.
+  const auto lock_file = data_directory / "instance.lock";
+  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Reset::NoneRuns;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  if (!free) return std::unexpected(std::string("Tovra is running and cannot be reached; close it and try again"));
+  return Reset::NoneRuns;
+}
+
+void Instance::on_reset_permissions(std::function<std::expected<void, std::string>()> reset) {
+  reset_ = std::move(reset);
+}
+
+std::expected<void, std::string> Instance::reset_permissions() {
+  if (!reset_) return std::unexpected(std::string("Tovra is still starting; try again"));
+  return reset_();
 }
 
 Instance::~Instance() {
