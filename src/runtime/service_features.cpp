@@ -9,7 +9,10 @@ namespace kestu::runtime {
 
 ServiceFeatures::ServiceFeatures(std::shared_ptr<const ServiceIntegration> c)
     : config(std::move(c)),
-      permissions(service::PermissionMemory::load(permission_file(config->data_directory))),
+      permission_store(config->permissions ? config->permissions
+                                           : std::make_shared<service::PermissionMemory>(service::PermissionMemory::load(
+                                                 permission_file(config->data_directory)))),
+      permissions(*permission_store),
       zoom(service::load_zoom_level(config->data_directory / "zoom-level")) {}
 
 ServiceFeatures::~ServiceFeatures() {

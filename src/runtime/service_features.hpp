@@ -27,7 +27,8 @@ struct ServiceFeatures {
   ~ServiceFeatures();
 
   std::shared_ptr<const ServiceIntegration> config;
-  service::PermissionMemory permissions;
+  std::shared_ptr<service::PermissionMemory> permission_store;  // shared with the application
+  service::PermissionMemory& permissions;
   double zoom = 1.0;
 
   // Desktop notifications shown for pages, by the id the notification service gave them.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/runtime/runtime.hpp"
+#include "core/service/permission_memory.hpp"
 
 namespace kestu::runtime {
 
@@ -17,6 +18,10 @@ struct ServiceIntegration {
   std::string origin;
   // Where the zoom level and the answers about media devices are kept.
   std::filesystem::path data_directory;
+  // The answers about media devices (main thread only). The application holds them too, so
+  // that a `--reset-permissions` reaching the running client makes it forget them. Empty: the
+  // runtime reads its own from the data directory.
+  std::shared_ptr<service::PermissionMemory> permissions;
   // The launcher entry ("Tovra.desktop") that badge and progress updates name.
   std::string desktop_entry;
   // The application's name and icon name as desktop notifications show them.

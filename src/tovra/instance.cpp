@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -18,12 +20,19 @@ namespace tovra {
 namespace {
 
 constexpr const char* kInterface = "Activate";
+constexpr const char* kResetMethod = "ResetPermissions";
 constexpr const char* kIntrospection =
-    "<node><interface name='%s'><method name='Activate'/></interface></node>";
+    "<node><interface name='%s'><method name='Activate'/><method name='ResetPermissions'/></interface></node>";
+constexpr const char* kFailedError = "org.freedesktop.DBus.Error.Failed";
 
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
+
+// How long a start waits for a running client that neither answers nor goes away.
+constexpr std::chrono::seconds kHandOverWait{10};
+constexpr std::chrono::milliseconds kHandOverPoll{100};
+constexpr std::chrono::seconds kNoWait{0};
 
 std::string interface_name(const std::string& bus_name) { return bus_name + ".Instance"; }
 
@@ -72,8 +81,16 @@ namespace {
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
                GDBusMethodInvocation* invocation, gpointer self) noexcept {
+  auto* instance = static_cast<Instance*>(self);
+  if (std::strcmp(method, kResetMethod) == 0) {
+    std::expected<void, std::string> done = std::unexpected("the reset failed");
+    (void)kestu::util::guarded("resetting permissions", [&] { done = instance->reset_permissions(); });
+    if (done) g_dbus_method_invocation_return_value(invocation, nullptr);
+    else g_dbus_method_invocation_return_dbus_error(invocation, kFailedError, done.error().c_str());
+    return;
+  }
   if (std::strcmp(method, kInterface) == 0)
-    (void)kestu::util::guarded("activation", [&] { static_cast<Instance*>(self)->activated(); });
+    (void)kestu::util::guarded("activation", [&] { instance->activated(); });
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -85,12 +102,37 @@ std::string take_error(GError* error) {
   return text;
 }
 
+// Whether this connection now owns the name (it does not queue for it).
+std::expected<bool, std::string> request_name(GDBusConnection* connection, const std::string& name) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "RequestName",
+                                                g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  if (!reply) return std::unexpected(take_error(error));
+  guint32 answer = 0;
+  g_variant_get(reply, "(u)", &answer);
+  g_variant_unref(reply);
+  return answer == kPrimaryOwner || answer == kAlreadyOwner;
+}
+
+std::expected<void, std::string> call_activate(GDBusConnection* connection, const std::string& name,
+                                               const std::string& path, const std::string& iface) {
+  GError* error = nullptr;
+  GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kInterface,
+                                               nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
+  if (!done) return std::unexpected(take_error(error));
+  g_variant_unref(done);
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::string_view identifier,
                                                                       const std::filesystem::path& data_directory,
                                                                       Outcome& outcome) {
   outcome = Outcome::First;
+  bool predecessor_leaving = false;
   std::unique_ptr<Instance> self(new Instance);
   const std::string name = instance_bus_name(identifier);
   const std::string path = instance_object_path(name);
@@ -111,21 +153,25 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
     if (self->bus_->node)
       self->bus_->registration = g_dbus_connection_register_object(
           connection, path.c_str(), self->bus_->node->interfaces[0], &kVtable, self.get(), nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    if (!reply) return std::unexpected(fmt::format("could not own {} on the session bus: {}", name, take_error(error)));
-    guint32 answer = 0;
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
-    if (answer != kPrimaryOwner && answer != kAlreadyOwner) {
-      GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kInterface,
-                                                   nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
-      if (!done) return std::unexpected(fmt::format("Tovra is already running but did not answer: {}", take_error(error)));
-      g_variant_unref(done);
-      outcome = Outcome::HandedOver;
-      return self;
+    // A start while the running client is shutting down finds the name still owned, but no one
+    // answers: the owner's loop has ended. The call fails as soon as that process is gone, and
+    // the name is free then; so it is asked for again for a while before this start gives up.
+    const auto deadline = std::chrono::steady_clock::now() + kHandOverWait;
+    for (;;) {
+      auto owned = request_name(connection, name);
+      if (!owned) return std::unexpected(fmt::format("could not own {} on the session bus: {}", name, owned.error()));
+      if (*owned) break;
+      auto answered = call_activate(connection, name, path, iface);
+      if (answered) {
+        outcome = Outcome::HandedOver;
+        return self;
+      }
+      if (std::chrono::steady_clock::now() >= deadline)
+        return std::unexpected(fmt::format("Tovra is already running but did not answer: {}", answered.error()));
+      kestu::util::log_debug(fmt::format("the running Tovra did not answer ({}); asking for its name again",
+                                         answered.error()));
+      predecessor_leaving = true;
+      std::this_thread::sleep_for(kHandOverPoll);
     }
   }
 
@@ -135,12 +181,57 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
   self->lock_fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (self->lock_fd_ < 0)
     return std::unexpected(fmt::format("cannot open {}: {}", lock_file.string(), std::strerror(errno)));
-  if (::flock(self->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+  // A client that just gave up its name may hold its lock a moment longer while it exits.
+  const auto lock_deadline = std::chrono::steady_clock::now() + (predecessor_leaving ? kHandOverWait : kNoWait);
+  bool locked = false;
+  while (!(locked = ::flock(self->lock_fd_, LOCK_EX | LOCK_NB) == 0) && std::chrono::steady_clock::now() < lock_deadline)
+    std::this_thread::sleep_for(kHandOverPoll);
+  if (!locked) {
     return std::unexpected(fmt::format(
         "Tovra is already running: its data directory {} is in use by another Tovra process{}.",
         data_directory.string(), self->bus_ ? "" : " (there is no session bus to hand this start over to it)"));
   }
   return self;
+}
+
+std::expected<Instance::Reset, std::string> Instance::hand_reset(std::string_view identifier,
+                                                                const std::filesystem::path& data_directory) {
+  const std::string name = instance_bus_name(identifier);
+  GError* error = nullptr;
+  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+    const std::string path = instance_object_path(name);
+    const std::string iface = interface_name(name);
+    GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kResetMethod,
+                                                 nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 30000, nullptr,
+                                                 &error);
+    g_object_unref(connection);
+    if (done) {
+      g_variant_unref(done);
+      return Reset::ByRunningClient;
+    }
+    const bool nobody = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    if (!nobody) return std::unexpected(fmt::format("the running Tovra could not forget its answers: {}", take_error(error)));
+  }
+  g_clear_error(&error);
+  // Nobody on the bus; but a client without one, or one on its way out, still holds the lock,
+  // and would write its answers back.
+  const auto lock_file = data_directory / "instance.lock";
+  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Reset::NoneRuns;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  if (!free) return std::unexpected(std::string("Tovra is running and cannot be reached; close it and try again"));
+  return Reset::NoneRuns;
+}
+
+void Instance::on_reset_permissions(std::function<std::expected<void, std::string>()> reset) {
+  reset_ = std::move(reset);
+}
+
+std::expected<void, std::string> Instance::reset_permissions() {
+  if (!reset_) return std::unexpected(std::string("Tovra is still starting; try again"));
+  return reset_();
 }
 
 Instance::~Instance() {

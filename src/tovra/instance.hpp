@@ -27,6 +27,12 @@ class Instance {
   static std::expected<std::unique_ptr<Instance>, std::string> claim(std::string_view identifier,
                                                                      const std::filesystem::path& data_directory,
                                                                      Outcome& outcome);
+  // `--reset-permissions`: the running client is told to forget its answers (it rewrites the
+  // file itself, since it would otherwise write back what it holds); without one the caller
+  // removes the file. An error is a sentence for the user.
+  enum class Reset { ByRunningClient, NoneRuns };
+  static std::expected<Reset, std::string> hand_reset(std::string_view identifier,
+                                                      const std::filesystem::path& data_directory);
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
@@ -35,6 +41,9 @@ class Instance {
   // remembered and delivered at once.
   void on_activate(std::function<void()> activate);
   void activated();
+  // What a later `--reset-permissions` does in this process; main thread.
+  void on_reset_permissions(std::function<std::expected<void, std::string>()> reset);
+  std::expected<void, std::string> reset_permissions();
 
  private:
   Instance() = default;
@@ -42,6 +51,7 @@ class Instance {
   std::unique_ptr<Bus> bus_;
   int lock_fd_ = -1;
   std::function<void()> activate_;
+  std::function<std::expected<void, std::string>()> reset_;
   bool pending_ = false;
 };
 

@@ -1,9 +1,22 @@
-#include <cstring>
+#include <cstdio>
 
+#include "tovra/command_line.hpp"
 #include "tovra/lib.hpp"
 #include "tovra/service.hpp"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--reset-permissions") == 0) return tovra::reset_permissions();
+  const auto command = tovra::read_command_line(argc, argv);
+  switch (command.action) {
+    case tovra::CommandLine::Action::Print:
+      std::fputs(command.text.c_str(), stdout);
+      return 0;
+    case tovra::CommandLine::Action::Refuse:
+      std::fputs(command.text.c_str(), stderr);
+      return tovra::kUsageStatus;
+    case tovra::CommandLine::Action::ResetPermissions:
+      return tovra::reset_permissions();
+    case tovra::CommandLine::Action::Run:
+      break;
+  }
   tovra::run();
 }

@@ -8,6 +8,7 @@
 #include "core/opener/reveal.hpp"
 #include "core/service/permission_memory.hpp"
 #include "tovra/config.hpp"
+#include "tovra/instance.hpp"
 #include "tovra/service_host.hpp"
 #include "util/log.hpp"
 #include "util/task/runtime.hpp"
@@ -36,6 +37,8 @@ std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() 
   auto service = std::make_shared<kestu::runtime::ServiceIntegration>();
   service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();
+  service->permissions = std::make_shared<kestu::service::PermissionMemory>(
+      kestu::service::PermissionMemory::load(kestu::runtime::permission_file(service->data_directory)));
   const auto config = make_config();
   service->application_name = config.product_name.value_or("Tovra");
   service->desktop_entry = service->application_name + ".desktop";
@@ -52,11 +55,19 @@ std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() 
 }
 
 int reset_permissions() {
-  const auto file = kestu::runtime::permission_file(data_directory());
-  if (auto r = kestu::service::PermissionMemory::forget_all(file); !r) {
-    std::fprintf(stderr, "tovra: %s\n", r.error().message().c_str());
+  // A running client holds the answers in memory and writes them back with its next one, so it
+  // is the one to forget them; the file is removed here only when none runs.
+  auto handed = Instance::hand_reset(make_config().identifier, data_directory());
+  if (!handed) {
+    std::fprintf(stderr, "tovra: %s\n", handed.error().c_str());
     return 1;
   }
+  const auto file = kestu::runtime::permission_file(data_directory());
+  if (*handed == Instance::Reset::NoneRuns)
+    if (auto r = kestu::service::PermissionMemory::forget_all(file); !r) {
+      std::fprintf(stderr, "tovra: %s\n", r.error().message().c_str());
+      return 1;
+    }
   std::printf("Forgot the answers about microphone, camera and screen sharing.\n");
   return 0;
 }

@@ -3,7 +3,7 @@
 # media devices: what it asks and keeps about microphone, camera and screen. An answer is kept
 # for the kinds asked only; a question closed without an answer keeps nothing; a request made
 # while its web view's question is open gets no second question; screen sharing is asked every
-# time and never kept.
+# time and never kept; a reset asked for while the client runs is done by the client.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
@@ -76,6 +76,18 @@ x key "Permission request" alt+d || fail "could not deny sharing the screen"
 report screen-2
 [ "$(result "$r")" = NotAllowedError ] || fail "the denied screen: $r"
 [ "$(kept)" = "allow camera $origin" ] || fail "kept after sharing the screen: $(kept)"
+
+# --reset-permissions while the client runs: the running client forgets, and does not write the
+# old answers back with its next one. (Within this page WebKit itself keeps the camera it was
+# given, so the kept answer shows in the file, not in a new camera question.)
+"$TOVRA_RELEASE_LOOPBACK" --reset-permissions >reset.log 2>&1 || fail "--reset-permissions failed: $(cat reset.log)"
+[ -z "$(kept)" ] || fail "the reset kept: $(kept)"
+x click Tovra 100 190 || fail "could not click the microphone button"
+question "getUserMedia for the microphone after the reset"
+x key "Permission request" alt+d || fail "could not deny the microphone"
+report microphone
+[ "$(result "$r")" = NotAllowedError ] || fail "the denied microphone: $r"
+[ "$(kept)" = "deny microphone $origin" ] || fail "kept after the reset and a new answer: $(kept)"
 
 close_client "$client"
 cleanup

@@ -1,0 +1,75 @@
+#include "tovra/command_line.hpp"
+
+#include <fmt/format.h>
+#include <glib.h>
+
+#include <memory>
+#include <vector>
+
+#include "tovra/config.hpp"
+
+namespace tovra {
+
+namespace {
+
+struct OptionContextFree {
+  void operator()(GOptionContext* context) const { g_option_context_free(context); }
+};
+
+std::string program_name(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return "tovra";
+  g_autofree char* base = g_path_get_basename(argv[0]);
+  return base;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv) {
+  gboolean help = FALSE;
+  gboolean version = FALSE;
+  gboolean reset = FALSE;
+  // GLib's own help option ends the process from inside the parser; this one is ours, so the
+  // caller decides and a test can read the text.
+  const GOptionEntry entries[] = {
+      {"help", 'h', G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &help, "Show this help and exit", nullptr},
+      {"version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &version, "Show the version and exit", nullptr},
+      {"reset-permissions", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &reset,
+       "Forget the remembered answers about microphone, camera and screen sharing", nullptr},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+  };
+  std::unique_ptr<GOptionContext, OptionContextFree> context(g_option_context_new(nullptr));
+  g_option_context_set_help_enabled(context.get(), FALSE);
+  g_option_context_set_summary(context.get(), "Desktop client of the Tovra chat service.");
+  g_option_context_set_description(
+      context.get(), "A start while Tovra runs brings its window forward instead of opening a second one.");
+  g_option_context_add_main_entries(context.get(), entries, nullptr);
+
+  const std::string name = program_name(argc, argv);
+  // The parser takes a copy of the vector's pointers out of it; the strings stay main's.
+  std::vector<char*> args(argv, argv + argc);
+  int count = argc;
+  char** view = args.data();
+  GError* error = nullptr;
+  if (!g_option_context_parse(context.get(), &count, &view, &error)) {
+    std::string text = fmt::format("{}: {}\nTry '{} --help' for more information.\n", name,
+                                   error ? error->message : "cannot read the command line", name);
+    g_clear_error(&error);
+    return {CommandLine::Action::Refuse, std::move(text)};
+  }
+  if (count > 1)
+    return {CommandLine::Action::Refuse,
+            fmt::format("{}: unexpected argument '{}'\nTry '{} --help' for more information.\n", name, view[1], name)};
+  if (help) {
+    g_autofree char* text = g_option_context_get_help(context.get(), TRUE, nullptr);
+    return {CommandLine::Action::Print, text};
+  }
+  if (version) {
+    const auto config = make_config();
+    return {CommandLine::Action::Print,
+            fmt::format("{} {}\n", config.product_name.value_or("Tovra"), config.version.value_or(""))};
+  }
+  if (reset) return {CommandLine::Action::ResetPermissions, {}};
+  return {};
+}
+
+}  // namespace tovra

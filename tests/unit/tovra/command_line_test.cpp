@@ -1,0 +1,48 @@
+// What the client makes of its command line before anything starts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tovra/command_line.hpp"
+
+namespace {
+
+using Action = tovra::CommandLine::Action;
+
+tovra::CommandLine read(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/tovra");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return tovra::read_command_line(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(CommandLine, OptionsChooseWhatTheProgramDoes) {
+  struct Case {
+    std::vector<std::string> args;
+    Action want;
+    std::vector<std::string> text_holds;  // pieces the printed text must contain
+  };
+  const std::vector<Case> cases = {
+      {{}, Action::Run, {}},
+      {{"--reset-permissions"}, Action::ResetPermissions, {}},
+      {{"--help"}, Action::Print, {"Usage:", "tovra [OPTION", "--version", "--reset-permissions", "-h, --help"}},
+      {{"-h"}, Action::Print, {"Usage:"}},
+      // Help wins over what it is asked beside, as in most programs.
+      {{"--reset-permissions", "--help"}, Action::Print, {"Usage:"}},
+      {{"--version"}, Action::Print, {"Tovra 0.1.0\n"}},
+      {{"--bogus"}, Action::Refuse, {"tovra: Unknown option --bogus", "Try 'tovra --help'"}},
+      {{"-x"}, Action::Refuse, {"Unknown option -x"}},
+      {{"https://example.com/"}, Action::Refuse, {"unexpected argument 'https://example.com/'"}},
+      {{"--reset-permissions", "now"}, Action::Refuse, {"unexpected argument 'now'"}},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.args.empty() ? "(none)" : c.args.front();
+    const auto got = read(c.args);
+    EXPECT_EQ(got.action, c.want) << label;
+    for (const auto& piece : c.text_holds) EXPECT_NE(got.text.find(piece), std::string::npos) << label << ": " << got.text;
+  }
+}
+
+}  // namespace
