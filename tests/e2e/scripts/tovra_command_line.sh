@@ -29,7 +29,8 @@ run() {
   status=$?
 }
 
-# ---- options that end at once: status, which stream, and no window
+# ---- options that end at once (a client that opened a window would still run at the timeout):
+# status, and which stream
 run help --help
 [ $status -eq 0 ] || fail "--help ended with $status: $(cat help.err)"
 grep -q '^Usage:' help.out && grep -q -- '--reset-permissions' help.out && grep -q -- '--version' help.out ||
@@ -45,9 +46,11 @@ for bad in --bogus -x extra; do
   [ -s bad.err ] && [ ! -s bad.out ] || fail "'$bad' wrote its message to the wrong stream: $(cat bad.out bad.err)"
   grep -q -- "$bad" bad.err || fail "the message for '$bad' does not name it: $(cat bad.err)"
 done
-[ "$(x count Tovra)" = 0 ] || fail "an option that ends at once opened a window"
 
 # ---- a start while the running client does not answer
+# Windows are told apart by title: one of an earlier test on this display must be gone first.
+for _ in $(seq 1 100); do [ "$(x count Tovra)" = 0 ] && break; sleep 0.1; done
+[ "$(x count Tovra)" = 0 ] || fail "a window titled Tovra of an earlier test is still open"
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 serve_https "$KESTU_E2E_DIR/tools/demo"
 start() {
