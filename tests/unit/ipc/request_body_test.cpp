@@ -1,12 +1,16 @@
 // Request bodies are read by asynchronous reads on the main loop, and refused past the limit
 // (lowered here; the product's is kMaxRequestBody) without holding more than the limit.
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ipc/request_body.hpp"
@@ -74,13 +78,21 @@ TEST(RequestBody, ReadsUpToTheLimitAndRefusesPastIt) {
   }
 }
 
-// A body without end (a page can stream one) is refused once the limit is passed.
+// A body without end (a page can stream one) is refused once the limit is passed. It comes
+// through a socket, which the loop polls as it polls a web process's stream; a file such as
+// /dev/zero would be read on GLib's thread pool instead.
 TEST(RequestBody, EndlessBodyIsRefusedAtTheLimit) {
-  GFile* zero = g_file_new_for_path("/dev/zero");
-  GFileInputStream* stream = g_file_read(zero, nullptr, nullptr);
-  g_object_unref(zero);
-  ASSERT_NE(stream, nullptr);
-  const BodyOutcome out = read_body(G_INPUT_STREAM(stream), std::size_t{16} << 20);
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  std::thread writer([fd = fds[1]] {
+    static const char zeros[65536] = {};
+    while (::send(fd, zeros, sizeof zeros, MSG_NOSIGNAL) > 0) {
+    }
+    ::close(fd);
+  });
+  // The stream closes the reading end when the reader lets it go, which ends the writer.
+  const BodyOutcome out = read_body(g_unix_input_stream_new(fds[0], TRUE), std::size_t{16} << 20);
+  writer.join();
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error(), "request body is larger than 16777216 bytes");
 }
