@@ -64,15 +64,16 @@ void scenario(const AppHandle& app) {
 
   // A custom-scheme handler that throws what is not a std::exception: the request fails in the
   // page, and the program goes on. (WebKit may ask first with a preflight, which fails alike.)
-  const auto& main = *app.get_webview("main");
+  const auto main = app.get_webview("main");
+  e2e::check(main.has_value(), "no main web view");
   for (int i = 0; i < 2; ++i) {
     const auto answer = e2e::call(
-        main, "fetch('broke://localhost/post', {method: 'POST', body: 'x'.repeat(100000)}).then(r => r.status)");
+        *main, "fetch('broke://localhost/post', {method: 'POST', body: 'x'.repeat(100000)}).then(r => r.status)");
     e2e::check(answer.contains("err"), "a throwing scheme handler answered: " + answer.dump());
   }
   e2e::check(scheme_throws.load() >= 1, "the throwing scheme handler never ran");
 
-  e2e::check(e2e::eval_json(main, "1 + 1") == nlohmann::json(2), "the page no longer evaluates scripts");
+  e2e::check(e2e::eval_json(*main, "1 + 1") == nlohmann::json(2), "the page no longer evaluates scripts");
 }
 
 }  // namespace
