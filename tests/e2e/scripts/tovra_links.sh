@@ -114,9 +114,12 @@ settled "the empty pop-up sent to the service"
 
 # A link of the service answering with a download: the file goes to the downloads folder and
 # nothing to the handler, and the window opened for it, which never shows a page, goes.
+# Its second half comes two seconds after the first, so the window goes while the file is being
+# written, and the file must still land whole.
 click_row 7
 wait_for "the service's download in the downloads folder" test -f "$downloads/linked.txt"
-[ "$(cat "$downloads/linked.txt")" = "file linked.txt" ] || fail "the download holds: $(cat "$downloads/linked.txt")"
+[ "$(head -c 15 "$downloads/linked.txt")" = "file linked.txt" ] && [ "$(stat -c %s "$downloads/linked.txt")" -eq 200015 ] ||
+  fail "the download holds $(stat -c %s "$downloads/linked.txt") bytes: $(head -c 40 "$downloads/linked.txt")"
 settled "the service's download"
 
 want=$'https://example.org/blank\n--\nhttps://example.org/direct\n--\nhttps://example.org/popup\n--\nhttps://example.org/plain\n--\nhttps://example.org/later\n--'
