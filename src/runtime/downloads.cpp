@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/service/download_name.hpp"
 #include "core/service/download_publish.hpp"
@@ -17,8 +20,10 @@
 #include "runtime/desktop_runtime.hpp"
 #include "runtime/log.hpp"
 #include "runtime/service_features.hpp"
+#include "runtime/webview_wrapper.hpp"
 #include "runtime/window_ops.hpp"
 #include "util/task/boundary.hpp"
+#include "util/url.hpp"
 
 namespace kestu::runtime {
 
@@ -34,10 +39,23 @@ struct Transfer {
   int percent = -1;
   bool failed = false;
   bool refused = false;
+  // The window of a pop-up that was opened for this download's link alone: it has shown no
+  // page of its own and will never show one, since its load became this download.
+  std::optional<WindowId> empty_window;
+  // That window is one the client opened itself, for a person's click on a link of the
+  // service's with a target, a modifier or the middle button: it loads the link without a
+  // Referer, although the link was the page's.
+  bool opened_for_link = false;
 };
 
 Transfer* transfer_of(WebKitDownload* download) {
   return static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), "kestu-transfer"));
+}
+
+void close_empty_window(Transfer& t) {
+  if (!t.empty_window) return;
+  const WindowId window = *std::exchange(t.empty_window, std::nullopt);
+  (void)t.runtime->post(msg::Window{window, wm::Close{}});
 }
 
 fs::path download_directory() {
@@ -88,11 +106,33 @@ std::string referer_of(WebKitDownload* download) {
   return referer ? referer : "";
 }
 
+// A window the page may close whose view has not committed a document: a pop-up or in-app
+// window opened for a link that answered with a download. WebKit tells it neither that its load
+// finished nor that it failed, so it would stay open, blank, for good.
+void note_empty_window(WebKitDownload* download, Transfer& t) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const WebviewState* state = view ? webview_state(view) : nullptr;
+  if (!state || !state->page_counter || state->page_counter->load(std::memory_order_acquire) != 0) return;
+  if (!state->close_handler || !state->close_handler()) return;
+  t.empty_window = state->window_id;
+  // A pop-up a page asked for is related to its opener; its request is the page's own and is
+  // judged like any other.
+  t.opened_for_link = !state->related_view;
+}
+
+bool same_origin(std::string_view origin, const char* url) {
+  if (!url) return false;
+  auto parsed = util::Url::parse(url);
+  return parsed && parsed->origin() == origin;
+}
+
 gboolean decide(WebKitDownload* download, const char* suggested, Transfer& t) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const std::string referer = referer_of(download);
-  if (!service::download_from_service(t.runtime->service()->config->origin, uri ? uri : "", referer)) {
+  const std::string& origin = t.runtime->service()->config->origin;
+  const bool from_link = t.opened_for_link && referer.empty() && same_origin(origin, uri);
+  if (!from_link && !service::download_from_service(origin, uri ? uri : "", referer)) {
     log_error(fmt::format("a download of {} was refused: it did not come from the service's page (referer \"{}\")",
                           uri ? uri : "?", referer));
     t.refused = true;
@@ -141,6 +181,8 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) noexcept {
     Transfer* t = transfer_of(download);
     if (!t) return;
     t->failed = true;
+    // A download refused or broken off before it had a file leaves its empty window too.
+    close_empty_window(*t);
     if (t->refused) return;
     const std::string reason = error && error->message ? error->message : "unknown error";
     if (t->name.empty()) {
@@ -175,13 +217,24 @@ void on_finished(WebKitDownload* download, gpointer) noexcept {
   });
 }
 
+// The empty window goes once the download has a file of its own: by then the network process
+// has taken it over, and it goes on without the view that started it. Closing it before then,
+// while the load was still being turned into a download, would cancel the download with it.
+void on_destination_created(WebKitDownload* download, gchar*, gpointer) noexcept {
+  (void)util::guarded("download window", [&] {
+    if (Transfer* t = transfer_of(download)) close_empty_window(*t);
+  });
+}
+
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) noexcept {
   (void)util::guarded("download start", [&] {
     auto* t = new Transfer{static_cast<DesktopRuntime*>(data), download_directory(), {}, {}};
     g_object_set_data_full(G_OBJECT(download), "kestu-transfer", t, [](gpointer p) { delete static_cast<Transfer*>(p); });
+    note_empty_window(download, *t);
     // Connected after the application's own download handling, which decides first when it has
     // a handler; a destination already chosen is left alone.
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide), nullptr);
+    g_signal_connect(download, "created-destination", G_CALLBACK(on_destination_created), nullptr);
     g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), nullptr);
     g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
     g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);

@@ -28,6 +28,15 @@ bool in_app(const LinkRules& rules, const std::string& url) {
 
 bool blank(const std::string& url) { return url.empty() || url == "about:blank"; }
 
+// A file the service's page made itself: a blob: URL names the origin of the document that
+// made it, and a data: URL is made by the document that follows it. Clicked, such a link is
+// the page saving its file (an <a download>), which WebKit turns into a download; the download
+// code then judges where it came from. A blob: of another origin is not the service's.
+bool own_file(const LinkRules& rules, const std::string& url) {
+  if (url.starts_with("data:")) return true;
+  return url.starts_with("blob:") && service(rules, url.substr(5));
+}
+
 }  // namespace
 
 LinkRoute navigation_route(const LinkRules& rules, const NavigationRequest& request) {
@@ -39,6 +48,7 @@ LinkRoute navigation_route(const LinkRules& rules, const NavigationRequest& requ
   // A middle click, or Ctrl or Shift held, asks for another window: never this view.
   const bool elsewhere = request.mouse_button == 2 || request.ctrl || request.shift;
   if (elsewhere) return service(rules, request.url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
+  if (own_file(rules, request.url)) return LinkRoute::Here;
   return in_app(rules, request.url) ? LinkRoute::Here : LinkRoute::Browser;
 }
 

@@ -66,7 +66,8 @@ void open_in_app_window(const kestu::AppHandle& app, std::atomic<unsigned>& wind
   config.title = "Tovra";
   config.url = kestu::WebviewUrl::external(url);
   // A link that answers with a download goes to the client's downloads, as every download of
-  // the context does; its window is then left without a page.
+  // the context does; the download code closes the window, which never shows a page, once the
+  // download has its file.
   kestu::WebviewBuilder webview(label, config);
   if (auto made = kestu::WindowBuilder(app, label).title("Tovra").with_webview(std::move(webview)); !made)
     kestu::util::log_error(fmt::format("the window for {} could not be made: {}", url, made.error().message()));

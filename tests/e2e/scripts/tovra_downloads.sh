@@ -2,7 +2,9 @@
 # Downloads in the real client against the loopback https chat service (pages/downloads): two
 # downloads of one name at once both land, a download that breaks off is reported on the
 # desktop, and a frame of another origin inside the chat page downloads nothing, while a frame
-# of the page's own origin does.
+# of the page's own origin does. A file the chat page made itself (a blob: of its origin) is
+# saved by a user's click (XTest) on its <a download>; the same click in the other origin's frame
+# saves nothing.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
@@ -58,10 +60,20 @@ until_ok "the same-origin frame's download did not land: $(ls -A "$downloads")" 
 until_ok "the other origin's request was never made: $(cat requests.log)" grep -q '^GET /download?name=ad.bin' requests.log
 until_ok "the other origin's downloads were not refused: $(grep -i download client.log)" \
   grep -q 'download of https://127.0.0.1:[0-9]*/download?name=ad.bin was refused' client.log
-until_ok "downloads were notified: $(grep Download bus.log)" sh -c "[ \$(grep -c 'summary=Download complete' bus.log) -ge 3 ]"
+
+# The page's own file, saved by a click on its link, lands under the link's name with what the
+# page wrote; the other origin's link to a file of its own is refused.
+"$KESTU_E2E_XCLIENT" click Tovra 150 120 || fail "could not click the page's link"
+until_ok "the page's own file did not land: $(ls -A "$downloads" | tr '\n' '|'); $(grep -i blob client.log)" test -f "$downloads/notes.txt"
+[ "$(cat "$downloads/notes.txt")" = "notes of the chat" ] || fail "notes.txt holds: $(cat "$downloads/notes.txt")"
+"$KESTU_E2E_XCLIENT" click Tovra 150 250 || fail "could not click the other origin's link"
+until_ok "the other origin's link was not refused: $(grep -i blob client.log)" \
+  grep -q "a link to blob:https://localhost:$port/[-0-9a-f]* was neither opened" client.log
+
+until_ok "downloads were notified: $(grep Download bus.log)" sh -c "[ \$(grep -c 'summary=Download complete' bus.log) -ge 4 ]"
 sleep 1
-ls -A "$downloads" | grep -q '^ad' && fail "the frame of another origin downloaded: $(ls -A "$downloads")"
-[ "$(ls -A "$downloads" | sort | tr '\n' '|')" = "image (1).png|image.png|same.bin|" ] ||
+ls -A "$downloads" | grep -q '^ad\|^foreign' && fail "the frame of another origin downloaded: $(ls -A "$downloads")"
+[ "$(ls -A "$downloads" | sort | tr '\n' '|')" = "image (1).png|image.png|notes.txt|same.bin|" ] ||
   fail "the Download directory holds: $(ls -A "$downloads")"
 grep 'summary=Download failed' bus.log | grep -qv 'body=broken.bin' && fail "other downloads failed: $(grep 'Download failed' bus.log)"
 

@@ -6,7 +6,8 @@
 # sees is logged once; then a user's clicks (XTest) reach it exactly once each. Links to the
 # service's own origin stay in the client: a target, Ctrl or the middle button opens an in-app
 # window with the chat's session, and one answering with a download puts the file in the
-# downloads folder. A pop-up opened empty is decided on its first navigation after a fetch.
+# downloads folder and closes its empty window. A pop-up opened empty is decided on its first
+# navigation after a fetch. The client then ends cleanly on a close.
 set -u
 # A session bus of its own: a client on a shared one would hand its start to another test's.
 if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
@@ -112,16 +113,21 @@ wait_for "the empty pop-up sent to the service in-app" noted "page empty cookie 
 settled "the empty pop-up sent to the service"
 
 # A link of the service answering with a download: the file goes to the downloads folder and
-# nothing to the handler. (Its window stays, without a page: last, so no click lands on it.)
+# nothing to the handler, and the window opened for it, which never shows a page, goes.
+# Its second half comes two seconds after the first, so the window goes while the file is being
+# written, and the file must still land whole.
 click_row 7
 wait_for "the service's download in the downloads folder" test -f "$downloads/linked.txt"
-[ "$(cat "$downloads/linked.txt")" = "file linked.txt" ] || fail "the download holds: $(cat "$downloads/linked.txt")"
+[ "$(head -c 15 "$downloads/linked.txt")" = "file linked.txt" ] && [ "$(stat -c %s "$downloads/linked.txt")" -eq 200015 ] ||
+  fail "the download holds $(stat -c %s "$downloads/linked.txt") bytes: $(head -c 40 "$downloads/linked.txt")"
+settled "the service's download"
 
 want=$'https://example.org/blank\n--\nhttps://example.org/direct\n--\nhttps://example.org/popup\n--\nhttps://example.org/plain\n--\nhttps://example.org/later\n--'
 [ "$(cat launched)" = "$want" ] || fail "the handler was started with: $(tr '\n' ' ' <launched)"
 [ "$(grep -c '^loaded ' notes.log)" -eq 1 ] || fail "the chat page loaded other than once: $(tr '\n' '|' <notes.log)"
 [ "$(grep -c '^page ' notes.log)" -eq 4 ] || fail "pages opened in-app: $(grep '^page ' notes.log | tr '\n' '|')"
 
+close_client "$client"
 cleanup
 rm -rf "$work"
 echo PASS

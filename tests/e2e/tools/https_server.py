@@ -7,7 +7,8 @@ of a POST to /report into --report (to /report/<name>: into --report with ".<nam
 GET /download?name=<n> answers an attachment with the suggested file name <n> and the body
 "file <n>"; with &fail=1 the connection is reset before the promised length, and with
 &slow=1 the second half of the body follows two seconds after the first; the answers to two
-requests with &together=1 start at the same moment.
+requests with &together=1 start at the same moment; &big=1 follows "file <n>" with 200000
+bytes "x", more than a client reads before it decides what the answer is.
 With --notes, the body of each POST to /note is appended to that file as one line.
 """
 import argparse
@@ -55,7 +56,7 @@ def main():
                 except threading.BrokenBarrierError:
                     together.reset()
             name = query.get("name", ["download"])[0]
-            body = f"file {name}".encode()
+            body = f"file {name}".encode() + (b"x" * 200000 if "big" in query else b"")
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             quoted = urllib.parse.quote(name, safe="")

@@ -44,6 +44,14 @@ TEST(LinkRoutes, NavigationsLeaveOnlyOnAGestureAndTheServiceStaysInTheClient) {
       {{"https://login.test/oauth"}, LinkRoute::Here},
       {{"https://example.org/"}, LinkRoute::Browser},
       {{"mailto:a@example.org"}, LinkRoute::Browser},
+      // a file the service's page made, saved by a click (an <a download>), reaches WebKit; a
+      // blob: of any other origin is not the page's own
+      {{"blob:https://chat.test/0b6c1d2e-3f40-4a5b-8c6d-7e8f90a1b2c3"}, LinkRoute::Here},
+      {{"data:text/plain;base64,bm90ZXM="}, LinkRoute::Here},
+      {{"blob:https://ads.example/0b6c1d2e-3f40-4a5b-8c6d-7e8f90a1b2c3"}, LinkRoute::Browser},
+      {{"blob:https://chat.test.evil/0b6c"}, LinkRoute::Browser},
+      {{"blob:null/0b6c"}, LinkRoute::Browser},
+      {{"blob:https://chat.test/0b6c", Kind::LinkClicked, false}, LinkRoute::Nowhere},
       // a script's a.click()
       {{"https://example.org/", Kind::LinkClicked, false}, LinkRoute::Nowhere},
       {{"https://chat.test/thread/1", Kind::LinkClicked, false}, LinkRoute::Nowhere},
