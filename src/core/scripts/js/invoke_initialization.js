@@ -8,6 +8,12 @@
   // Kept in this closure only: a page script that can reach the key could
   // forge calls from a frame that never received these scripts.
   const invokeKey = __TEMPLATE_invoke_key__
+  // Made anew for each document and kept in this closure too. Large answers parked for this
+  // document's calls go only to calls that present it, so the next document of the web view,
+  // whose first requests may be counted for this one, cannot fetch them.
+  const pageToken = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+    byte.toString(16).padStart(2, '0')
+  ).join('')
   // Android has no usable custom-scheme POST; everywhere else the scheme is tried first.
   const schemeFirst = osName !== 'android'
   let customProtocolIpcFailed = false
@@ -34,7 +40,8 @@
       'Content-Type': contentType,
       'Kestu-Callback': callback,
       'Kestu-Error': error,
-      'Kestu-Invoke-Key': invokeKey
+      'Kestu-Invoke-Key': invokeKey,
+      'Kestu-Page-Token': pageToken
     }
     if (options && options.headers) {
       const merged = new Headers(options.headers)
@@ -69,13 +76,32 @@
     )
   }
 
+  // The caller's headers as a plain object, as the posted text carries them, with the page
+  // token, which no header of the caller's replaces.
+  function postedHeaders(given) {
+    const entries =
+      given instanceof Headers || Array.isArray(given) ? [...new Headers(given)] : Object.entries(given || {})
+    const headers = {}
+    for (const [name, value] of entries) {
+      if (name.toLowerCase() !== 'kestu-page-token') {
+        headers[name] = value
+      }
+    }
+    headers['Kestu-Page-Token'] = pageToken
+    return headers
+  }
+
   function sendOverMessageChannel(message) {
     const { cmd, callback, error, payload, options } = message
     const { data } = processIpcMessage({
       cmd,
       callback,
       error,
-      options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
+      options: {
+        ...options,
+        headers: postedHeaders(options && options.headers),
+        customProtocolIpcBlocked: customProtocolIpcFailed
+      },
       payload,
       __KESTU_INVOKE_KEY__: invokeKey
     })
