@@ -22,12 +22,14 @@ bool is_direct(const InvokeResponseBody& body) {
 }
 
 // The page fetches the parked value over the ipc scheme with the channel fetch command and
-// hands the answer on as `then` says.
-std::string fetch_script(std::uint32_t data_id, std::string_view then) {
+// hands `value` (an expression of the answer, `response`) to its callback. The bridge object
+// is read once, when the script runs: `window` is the browsing context's, and a fetch answered
+// after a new document has committed must not hand the value to that document's callbacks.
+std::string fetch_script(std::uint32_t data_id, std::uint32_t callback, std::string_view value) {
   return fmt::format(
-      "window.__KESTU_INTERNALS__.invoke('{}', null, {{ headers: {{ '{}': '{}' }} }}).then((response) => {}).catch("
-      "console.error)",
-      ipc::kChannelFetchCommand, ipc::kChannelIdHeader, data_id, then);
+      "((k) => k.invoke('{}', null, {{ headers: {{ '{}': '{}' }} }}).then((response) => k.runCallback({}, {}))"
+      ".catch(console.error))(window.__KESTU_INTERNALS__)",
+      ipc::kChannelFetchCommand, ipc::kChannelIdHeader, data_id, callback, value);
 }
 
 std::string run_callback(std::uint32_t id, std::string_view expression) {
@@ -57,7 +59,7 @@ Channel Channel::callback_channel(std::uint32_t callback, std::shared_ptr<Channe
                       true);
     }
     const std::uint32_t data_id = queue->park(std::move(body), owner.page, owner.token);
-    auto sent = evaluate(fetch_script(data_id, run_callback(callback, "response")), true);
+    auto sent = evaluate(fetch_script(data_id, callback, "response"), true);
     if (!sent) (void)queue->take(data_id, owner.page, owner.token);
     return sent;
   });
@@ -85,7 +87,7 @@ Channel Channel::page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQu
     }
     const std::uint32_t data_id = queue->park(std::move(body), owner.page, owner.token);
     auto sent = evaluate(
-        fetch_script(data_id, run_callback(id, fmt::format("{{ message: response, index: {} }}", index))), true);
+        fetch_script(data_id, id, fmt::format("{{ message: response, index: {} }}", index)), true);
     // Nobody will fetch it.
     if (!sent) (void)queue->take(data_id, owner.page, owner.token);
     return sent;

@@ -56,15 +56,19 @@ std::condition_variable gate_cv;
 bool gate_open = false;
 
 // Counts, from the start of every document, the bridge's warnings of callbacks it cannot find,
-// and the fetches of parked values that were refused.
+// and the fetches of parked values that were refused. Each document counts in its own closure:
+// `window` is the browsing context's, so code of the old document still running after the
+// commit would count on the new one's through it.
 constexpr const char* kStrayCounter = R"(
-window.__stray = 0;
-window.__refused = 0;
 {
+  let stray = 0;
+  let refused = 0;
+  Object.defineProperty(window, '__stray', { get: () => stray });
+  Object.defineProperty(window, '__refused', { get: () => refused });
   const warn = console.warn;
-  console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) window.__stray++; warn(...a); };
+  console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) stray++; warn(...a); };
   const error = console.error;
-  console.error = (...a) => { if (String(a[0]).includes('data not found')) window.__refused++; error(...a); };
+  console.error = (...a) => { if (String(a[0]).includes('data not found')) refused++; error(...a); };
 }
 )";
 // Larger than a script may carry, so that every message of the old stream is parked.

@@ -51,7 +51,7 @@ TEST_P(Thresholds, BothChannelKindsParkAtTheSameSizes) {
   ASSERT_EQ(callback_sink.scripts.size(), 1U);
   ASSERT_EQ(page_sink.scripts.size(), 2U);  // the message, then the end marker
   EXPECT_EQ(queue->size(), c.parked ? 2U : 0U);
-  const std::string fetch = "window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, { headers: { 'Kestu-Channel-Id': '";
+  const std::string fetch = "((k) => k.invoke('plugin:__KESTU_CHANNEL__|fetch', null, { headers: { 'Kestu-Channel-Id': '";
   EXPECT_EQ(callback_sink.scripts[0].starts_with(fetch), c.parked);
   EXPECT_EQ(page_sink.scripts[0].starts_with(fetch), c.parked);
 }
@@ -76,9 +76,9 @@ TEST(CallbackChannel, ScriptsForEachForm) {
   const auto parked_id = sink.scripts[2].substr(sink.scripts[2].find("'Kestu-Channel-Id': '") + 21);
   const std::uint32_t id = std::stoul(parked_id);
   EXPECT_EQ(sink.scripts[2],
-            fmt::format("window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, {{ headers: {{ "
-                        "'Kestu-Channel-Id': '{}' }} }}).then((response) => "
-                        "window.__KESTU_INTERNALS__.runCallback(9, response)).catch(console.error)",
+            fmt::format("((k) => k.invoke('plugin:__KESTU_CHANNEL__|fetch', null, {{ headers: {{ "
+                        "'Kestu-Channel-Id': '{}' }} }}).then((response) => k.runCallback(9, response))"
+                        ".catch(console.error))(window.__KESTU_INTERNALS__)",
                         id));
   EXPECT_EQ(queue->take(id, kOwner), json_of_size(9000));
 }
@@ -98,7 +98,8 @@ TEST(PageChannel, IndexedMessagesThenTheEndMarkerOnTheLastDrop) {
   EXPECT_EQ(sink.scripts[0], "window.__KESTU_INTERNALS__.runCallback(4, { message: 1, index: 0 })");
   EXPECT_EQ(sink.scripts[1], "window.__KESTU_INTERNALS__.runCallback(4, { message: new Uint8Array([3]).buffer, index: 1 })");
   EXPECT_TRUE(sink.scripts[2].ends_with(
-      ".then((response) => window.__KESTU_INTERNALS__.runCallback(4, { message: response, index: 2 })).catch(console.error)"))
+      ".then((response) => k.runCallback(4, { message: response, index: 2 }))"
+      ".catch(console.error))(window.__KESTU_INTERNALS__)"))
       << sink.scripts[2];
   EXPECT_EQ(sink.scripts[3], "window.__KESTU_INTERNALS__.runCallback(4, { end: true, index: 3 })");
 }

@@ -101,6 +101,28 @@ test('every call of a document presents its one page token, which no caller head
   assert.ok(!Object.values(page.window).some((v) => v === tokens[0]))
 })
 
+test('a fetch of a parked value is never sent over postMessage', async () => {
+  const page = makePage({ blockScheme: true })
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const fetchCommand = 'plugin:__KESTU_CHANNEL__|fetch'
+  const options = { headers: { 'Kestu-Channel-Id': '3' } }
+  // Its own failure does not send it again, nor does an earlier failure of another call.
+  await assert.rejects(invoke(fetchCommand, null, options), /Load failed/)
+  invoke('greet')
+  await settleAll()
+  const later = invoke(fetchCommand, null, options)
+  await assert.rejects(later, /Load failed/)
+  const fetchUrl = 'ipc://localhost/plugin%3A__KESTU_CHANNEL__%7Cfetch'
+  assert.deepEqual(
+    page.fetches.map((f) => f.url),
+    [fetchUrl, 'ipc://localhost/greet', fetchUrl]
+  )
+  assert.deepEqual(
+    page.posted.map((text) => JSON.parse(text).cmd),
+    ['greet']
+  )
+})
+
 test('answers are decoded by content type', async () => {
   const cases = [
     { contentType: 'application/json', body: '{"a":[1,2]}', expected: { a: [1, 2] } },
