@@ -1,7 +1,7 @@
 ;(function () {
-  // Read once: a page must not be able to switch patterns after start-up.
   // This document's bridge object: after a new document commits, `window` leads to that one's.
   const internals = window.__KESTU_INTERNALS__
+  // Read once: a page must not be able to switch patterns after start-up.
   const pattern = internals.__KESTU_PATTERN__.pattern
   // Only the isolation pattern, which this build does not offer, would use it.
   const isolationOrigin = __TEMPLATE_isolation_origin__
