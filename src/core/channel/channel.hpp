@@ -45,21 +45,23 @@ class Channel {
 
   // Values go to the page callback as they are (answers of the postMessage path), for the
   // page `page` only when it is given. Parked values belong to that page, or to the one shown now.
+  // `token` is the page token of the call answered, which a fetch of a parked value must present.
   static Channel from_callback_fn(const AppManager& manager, const Webview& webview, std::uint32_t callback,
-                                  std::optional<std::uint64_t> page = std::nullopt);
+                                  std::optional<std::uint64_t> page = std::nullopt, std::string token = {});
   // Values go to the page channel object as indexed messages; the last drop sends the end.
   // They go to page `page` of the web view only: once it has been reloaded or left, sending
   // fails with kPageGone, so a command streaming into it learns that nobody listens any more.
+  // `token` is the page token of the call that handed the channel over, if any.
   static Channel channel_on(const AppManager& manager, const Webview& webview, std::uint64_t page,
-                            ipc::JavaScriptChannelId id);
+                            ipc::JavaScriptChannelId id, std::string token = {});
   // The same for the page shown now.
   static Channel channel_on(const AppManager& manager, const Webview& webview, ipc::JavaScriptChannelId id);
 
-  // The same over a script sink of one's own; parked values belong to page `owner`.
+  // The same over a script sink of one's own; parked values belong to `owner`.
   static Channel callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
-                                  runtime::PageId owner, EvaluateScriptFn evaluate);
+                                  ParkedOwner owner, EvaluateScriptFn evaluate);
   using Intercept = std::function<bool(std::uint32_t index, const ipc::InvokeResponseBody&)>;
-  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, runtime::PageId owner,
+  static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, ParkedOwner owner,
                               EvaluateScriptFn evaluate, Intercept intercept = {});
 
   [[nodiscard]] std::uint32_t id() const { return inner_->id; }
@@ -92,8 +94,10 @@ class Channel {
 inline constexpr std::string_view kPageGone = "the page this was sent to is gone";
 
 // As a command argument: the text form "__CHANNEL__:<id>" of the calling page's channel;
-// `page` is the document that made the call (InvokeMessage::page).
+// `page` is the document that made the call (InvokeMessage::page) and `token` the call's page
+// token (InvokeMessage::page_token).
 [[nodiscard]] Result<Channel> channel_argument(const AppManager& manager, const Webview& webview, std::uint64_t page,
-                                               const ipc::CommandArgs& args, std::string_view key);
+                                               std::string_view token, const ipc::CommandArgs& args,
+                                               std::string_view key);
 
 }  // namespace kestu

@@ -4,6 +4,7 @@
 #include "core/channel/channel.hpp"
 #include "core/dispatch/invoke.hpp"
 #include "core/ipc/channel_id.hpp"
+#include "core/ipc/headers.hpp"
 
 namespace kestu {
 
@@ -12,7 +13,7 @@ std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDa
                                                                        runtime::PageId caller) {
   auto id = ipc::channel_data_id(headers);
   if (!id) return std::unexpected(std::string("missing channel id header"));
-  auto body = queue.take(*id, caller);
+  auto body = queue.take(*id, caller, ipc::page_token(headers));
   if (!body) return std::unexpected(std::string("data not found"));
   return std::move(*body);
 }

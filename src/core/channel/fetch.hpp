@@ -13,7 +13,7 @@ inline constexpr std::string_view kChannelPluginName = "__KESTU_CHANNEL__";
 
 // The parked value named by "Kestu-Channel-Id", removed from the queue: "missing channel id
 // header" without a usable id, "data not found" when nothing (or nothing any more) is parked
-// for the calling page.
+// for the calling page and the page token the call presents.
 [[nodiscard]] std::expected<ipc::InvokeResponseBody, std::string> fetch_channel_data(ChannelDataIpcQueue& queue,
                                                                                       const HttpHeaders& headers,
                                                                                       runtime::PageId caller);

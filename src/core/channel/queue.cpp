@@ -12,7 +12,7 @@ std::atomic<std::uint32_t> data_id_counter{0};
 
 std::uint32_t next_channel_data_id() { return data_id_counter.fetch_add(1, std::memory_order_relaxed); }
 
-std::uint32_t ChannelDataIpcQueue::park(ipc::InvokeResponseBody body, runtime::PageId owner) {
+std::uint32_t ChannelDataIpcQueue::park(ipc::InvokeResponseBody body, runtime::PageId owner, std::string token) {
   const std::uint32_t id = next_channel_data_id();
   std::lock_guard lock(mutex_);
   // A sender that read its page just before the commit parks after it: the fetch script it
@@ -21,14 +21,16 @@ std::uint32_t ChannelDataIpcQueue::park(ipc::InvokeResponseBody body, runtime::P
     return id;
   // After a wrap an id may still be parked from long ago; the newer value is the one a page
   // can still ask for.
-  parked_.insert_or_assign(id, Parked{owner, std::move(body)});
+  parked_.insert_or_assign(id, Parked{owner, std::move(token), std::move(body)});
   return id;
 }
 
-std::optional<ipc::InvokeResponseBody> ChannelDataIpcQueue::take(std::uint32_t id, runtime::PageId owner) {
+std::optional<ipc::InvokeResponseBody> ChannelDataIpcQueue::take(std::uint32_t id, runtime::PageId owner,
+                                                                 std::string_view token) {
   std::lock_guard lock(mutex_);
   const auto it = parked_.find(id);
   if (it == parked_.end() || it->second.owner != owner) return std::nullopt;
+  if (!it->second.token.empty() && it->second.token != token) return std::nullopt;
   auto node = parked_.extract(it);
   return std::move(node.mapped().body);
 }

@@ -129,7 +129,7 @@ class CommandDecl {
   // The calling page's channel named by the payload member `key` ("__CHANNEL__:<id>").
   CommandDecl<Ts..., Channel> channel(std::string key) && {
     return with<Channel>([key = std::move(key)](const InvokeMessage& m) {
-      return channel_argument(m.app.manager(), m.webview, m.page, m.args(), key);
+      return channel_argument(m.app.manager(), m.webview, m.page, m.page_token(), m.args(), key);
     });
   }
 

@@ -15,6 +15,7 @@
 #include "core/app/state.hpp"
 #include "core/error.hpp"
 #include "core/ipc/command_args.hpp"
+#include "core/ipc/headers.hpp"
 #include "core/ipc/scheme.hpp"
 #include "core/ipc/types.hpp"
 #include "core/manager/webview.hpp"
@@ -39,6 +40,8 @@ struct InvokeMessage {
 
   [[nodiscard]] StateManager& state() const;
   [[nodiscard]] runtime::PageId caller_page() const { return {webview.dispatcher().webview_id(), page}; }
+  // The page token the call presented (see ChannelDataIpcQueue); empty when it sent none.
+  [[nodiscard]] std::string_view page_token() const { return ipc::page_token(headers); }
   // The arguments of this call, read in place: the message must outlive the result.
   [[nodiscard]] ipc::CommandArgs args() const { return ipc::CommandArgs(command, payload, plugin); }
 };

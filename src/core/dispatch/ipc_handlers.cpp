@@ -28,9 +28,9 @@ ipc::PostMessageWebview post_message_webview(const AppHandle& app, const Webview
   auto evaluate = evaluate_in(webview, page);
   return {run_on(app, webview, page),
           [evaluate](std::string script, bool joinable) { (void)evaluate(std::move(script), joinable); },
-          [app, webview, page](ipc::SendThroughChannel answer) {
-            auto sent =
-                Channel::from_callback_fn(app.manager(), webview, answer.callback.id, page).send(std::move(answer.body));
+          [app, webview, page](ipc::SendThroughChannel answer, std::string token) {
+            auto sent = Channel::from_callback_fn(app.manager(), webview, answer.callback.id, page, std::move(token))
+                            .send(std::move(answer.body));
             if (!sent && sent.error().message() == kPageGone) return;
             // The page only learns of it through its console; the call stays unanswered.
             if (!sent) util::log_error("failed to send an answer through a channel: " + sent.error().message());

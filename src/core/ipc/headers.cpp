@@ -25,6 +25,12 @@ const std::string* find_header(const HttpHeaders& headers, std::string_view name
   return nullptr;
 }
 
+std::string_view page_token(const HttpHeaders& headers) {
+  const std::string* value = find_header(headers, kPageTokenHeader);
+  if (value == nullptr || !is_visible_ascii(*value)) return {};
+  return *value;
+}
+
 void set_header(HttpHeaders& headers, std::string name, std::string value) {
   std::erase_if(headers, [&](const auto& entry) { return equals_ignore_ascii_case(entry.first, name); });
   headers.emplace_back(std::move(name), std::move(value));

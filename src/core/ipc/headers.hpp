@@ -16,6 +16,12 @@ namespace kestu::ipc {
 // Replaces every header of that name by this one.
 void set_header(HttpHeaders& headers, std::string name, std::string value);
 
+// The page token: a random text the page's bridge makes when its document starts, keeps out
+// of the page's reach, and sends with every call on both paths (see ChannelDataIpcQueue).
+inline constexpr std::string_view kPageTokenHeader = "Kestu-Page-Token";
+// The call's page token, or empty when it sent none (or one that is not text).
+[[nodiscard]] std::string_view page_token(const HttpHeaders& headers);
+
 // RFC 7230 token: one or more of the "tchar" set.
 [[nodiscard]] bool is_valid_header_name(std::string_view name);
 // RFC 7230 field-value bytes: visible ASCII, space, tab and obs-text (0x80-0xFF); no other

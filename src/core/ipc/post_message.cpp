@@ -29,6 +29,8 @@ void handle_post_message(HttpRequest request, FindPostMessageWebview find_webvie
   const bool allowed = channel_allowed(message->cmd, message->options);
   const CallbackFn success = message->callback;
   const CallbackFn error = message->error;
+  // Copied before the headers move into the call.
+  std::string token(page_token(message->options.headers));
   InvokeRequest invoke{std::move(message->cmd),
                        success,
                        error,
@@ -38,13 +40,14 @@ void handle_post_message(HttpRequest request, FindPostMessageWebview find_webvie
                        std::move(message->options.headers),
                        std::move(message->invoke_key)};
 
-  webview->run(std::move(invoke), [allowed, success, error, evaluate = std::move(webview->evaluate),
+  webview->run(std::move(invoke), [allowed, success, error, token = std::move(token),
+                                   evaluate = std::move(webview->evaluate),
                                    send = std::move(webview->send_through_channel)](InvokeResponse response) mutable {
     auto answer = post_message_answer(response, allowed, success, error);
     if (auto* script = std::get_if<EvaluateScript>(&answer)) {
       if (evaluate) evaluate(std::move(script->script), script->joinable);
     } else if (send) {
-      send(std::move(std::get<SendThroughChannel>(answer)));
+      send(std::move(std::get<SendThroughChannel>(answer)), std::move(token));
     }
   });
 }

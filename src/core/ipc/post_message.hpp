@@ -19,8 +19,9 @@ struct PostMessageWebview {
   // Evaluates a script in the page; its result is of no interest. `joinable` as for
   // runtime::vm::EvaluateScript: the script cannot fail to parse.
   util::UniqueFunction<void(std::string, bool joinable)> evaluate;
-  // Sends a success body through a channel bound to the success callback.
-  util::UniqueFunction<void(SendThroughChannel)> send_through_channel;
+  // Sends a success body through a channel bound to the success callback; a value it parks
+  // is for the call's page token (empty when the call sent none).
+  util::UniqueFunction<void(SendThroughChannel, std::string page_token)> send_through_channel;
 };
 
 // Looks the web view up; nothing when it is gone.

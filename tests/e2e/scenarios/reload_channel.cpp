@@ -13,8 +13,11 @@
 //
 // Scripts sent before the main thread heard of the new document can still run in it (the web
 // process commits the new document before the main thread is told), and some of their fetches
-// reach the main thread before the commit does too; those are still answered. How many were
-// refused and how many were handed over is printed, not checked.
+// reach the main thread before the commit does too, counted for the old document. They carry
+// the new document's page token, not the one the values were parked for, so none is handed
+// over: the reloaded page receives nothing parked for the page before (a value it received
+// would find no callback, and the bridge would warn of it). How many fetches were refused is
+// printed; it depends on timing.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,15 +56,19 @@ std::condition_variable gate_cv;
 bool gate_open = false;
 
 // Counts, from the start of every document, the bridge's warnings of callbacks it cannot find,
-// and the fetches of parked values that were refused.
+// and the fetches of parked values that were refused. Each document counts in its own closure:
+// `window` is the browsing context's, so code of the old document still running after the
+// commit would count on the new one's through it.
 constexpr const char* kStrayCounter = R"(
-window.__stray = 0;
-window.__refused = 0;
 {
+  let stray = 0;
+  let refused = 0;
+  Object.defineProperty(window, '__stray', { get: () => stray });
+  Object.defineProperty(window, '__refused', { get: () => refused });
   const warn = console.warn;
-  console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) window.__stray++; warn(...a); };
+  console.warn = (...a) => { if (String(a[0]).includes("Couldn't find callback id")) stray++; warn(...a); };
   const error = console.error;
-  console.error = (...a) => { if (String(a[0]).includes('data not found')) window.__refused++; error(...a); };
+  console.error = (...a) => { if (String(a[0]).includes('data not found')) refused++; error(...a); };
 }
 )";
 // Larger than a script may carry, so that every message of the old stream is parked.
@@ -132,8 +139,7 @@ void scenario(const AppHandle& app) {
   const std::string later = settled_strays();
   std::fprintf(stderr, "old stream: %d messages before it ended; the reloaded page tried to fetch %s of them\n",
                old_sent.load(), e2e::eval(*page, "window.__refused").c_str());
-  std::fprintf(stderr, "%s values parked for the old page reached the reloaded one before its commit was heard of\n",
-               strays.c_str());
+  e2e::check(strays == "0", fmt::format("{} values parked for the old page reached the reloaded one", strays));
   auto queue = app.manager().state.try_get<ChannelDataIpcQueue>();
   e2e::check(queue && queue->size() == 0,
              fmt::format("{} values parked for the old page outlived it", queue ? queue->size() : 0));

@@ -51,7 +51,7 @@ TEST_P(Thresholds, BothChannelKindsParkAtTheSameSizes) {
   ASSERT_EQ(callback_sink.scripts.size(), 1U);
   ASSERT_EQ(page_sink.scripts.size(), 2U);  // the message, then the end marker
   EXPECT_EQ(queue->size(), c.parked ? 2U : 0U);
-  const std::string fetch = "window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, { headers: { 'Kestu-Channel-Id': '";
+  const std::string fetch = "((k) => k.invoke('plugin:__KESTU_CHANNEL__|fetch', null, { headers: { 'Kestu-Channel-Id': '";
   EXPECT_EQ(callback_sink.scripts[0].starts_with(fetch), c.parked);
   EXPECT_EQ(page_sink.scripts[0].starts_with(fetch), c.parked);
 }
@@ -76,9 +76,9 @@ TEST(CallbackChannel, ScriptsForEachForm) {
   const auto parked_id = sink.scripts[2].substr(sink.scripts[2].find("'Kestu-Channel-Id': '") + 21);
   const std::uint32_t id = std::stoul(parked_id);
   EXPECT_EQ(sink.scripts[2],
-            fmt::format("window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null, {{ headers: {{ "
-                        "'Kestu-Channel-Id': '{}' }} }}).then((response) => "
-                        "window.__KESTU_INTERNALS__.runCallback(9, response)).catch(console.error)",
+            fmt::format("((k) => k.invoke('plugin:__KESTU_CHANNEL__|fetch', null, {{ headers: {{ "
+                        "'Kestu-Channel-Id': '{}' }} }}).then((response) => k.runCallback(9, response))"
+                        ".catch(console.error))(window.__KESTU_INTERNALS__)",
                         id));
   EXPECT_EQ(queue->take(id, kOwner), json_of_size(9000));
 }
@@ -98,7 +98,8 @@ TEST(PageChannel, IndexedMessagesThenTheEndMarkerOnTheLastDrop) {
   EXPECT_EQ(sink.scripts[0], "window.__KESTU_INTERNALS__.runCallback(4, { message: 1, index: 0 })");
   EXPECT_EQ(sink.scripts[1], "window.__KESTU_INTERNALS__.runCallback(4, { message: new Uint8Array([3]).buffer, index: 1 })");
   EXPECT_TRUE(sink.scripts[2].ends_with(
-      ".then((response) => window.__KESTU_INTERNALS__.runCallback(4, { message: response, index: 2 })).catch(console.error)"))
+      ".then((response) => k.runCallback(4, { message: response, index: 2 }))"
+      ".catch(console.error))(window.__KESTU_INTERNALS__)"))
       << sink.scripts[2];
   EXPECT_EQ(sink.scripts[3], "window.__KESTU_INTERNALS__.runCallback(4, { end: true, index: 3 })");
 }
@@ -217,6 +218,59 @@ TEST(ChannelDataQueue, ParkedValuesLiveAsLongAsTheirPage) {
   EXPECT_EQ(queue.size(), 0U);
 }
 
+// The next document's first requests can arrive before its commit is heard of and so be
+// counted for the document before: only the page token tells them apart. A value parked for a
+// tokened call goes to that token alone; one parked without a token (a native channel) goes to
+// any call of its page, as before.
+TEST(ChannelDataQueue, ParkedValuesGoOnlyToThePageTokenThatParkedThem) {
+  const struct {
+    const char* name;
+    const char* parked_for;
+    std::optional<std::string> presented;
+    bool fetched;
+  } cases[] = {
+      {"same token", "a1b2", "a1b2", true},
+      {"the token in another case", "a1b2", "A1B2", false},
+      {"another token", "a1b2", "c3d4", false},
+      {"no token", "a1b2", std::nullopt, false},
+      {"empty token", "a1b2", "", false},
+      {"parked without a token, fetched with one", "", "c3d4", true},
+      {"parked without a token, fetched without", "", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelDataIpcQueue queue;
+    const auto id = queue.park(InvokeResponseBody::json("1"), kOwner, c.parked_for);
+    kestu::HttpHeaders headers{{"Kestu-Channel-Id", std::to_string(id)}};
+    if (c.presented) headers.emplace_back("kestu-page-token", *c.presented);
+    auto got = kestu::fetch_channel_data(queue, headers, kOwner);
+    ASSERT_EQ(got.has_value(), c.fetched);
+    if (c.fetched) continue;
+    EXPECT_EQ(got.error(), "data not found");
+    // A refused fetch leaves the value for its own page.
+    EXPECT_TRUE(queue.take(id, kOwner, c.parked_for));
+  }
+}
+
+// Channels made for a call park for that call's token, and take the value back with it when
+// the fetch script cannot be sent.
+TEST(ChannelDataQueue, ChannelsParkForTheirCallsToken) {
+  auto queue = std::make_shared<ChannelDataIpcQueue>();
+  std::vector<std::string> scripts;
+  const auto sink = [&](std::string script, bool) -> kestu::Result<> {
+    scripts.push_back(std::move(script));
+    return {};
+  };
+  const kestu::ParkedOwner owner(kOwner, "a1b2");
+  ASSERT_TRUE(Channel::callback_channel(5, queue, owner, sink).send(bytes_of_size(kestu::kChannelBytesDirectLimit)));
+  ASSERT_TRUE(Channel::page_channel(6, queue, owner, sink).send(bytes_of_size(kestu::kChannelBytesDirectLimit)));
+  EXPECT_EQ(queue->size(), 2U);
+  for (const auto& script : scripts) EXPECT_EQ(script.find("a1b2"), std::string::npos) << "the token stays native";
+  const auto gone = [](std::string, bool) -> kestu::Result<> { return kestu::fail(kestu::Error::other("gone")); };
+  EXPECT_FALSE(Channel::callback_channel(7, queue, owner, gone).send(bytes_of_size(kestu::kChannelBytesDirectLimit)));
+  EXPECT_EQ(queue->size(), 2U) << "taken back with its token";
+}
+
 TEST(ChannelArgument, TextFormOfThePageChannel) {
   kestu::testing::TestApp app;
   struct Case {
@@ -232,7 +286,7 @@ TEST(ChannelArgument, TextFormOfThePageChannel) {
     SCOPED_TRACE(c.value.dump());
     const kestu::ipc::InvokeBody payload(nlohmann::json{{"onEvent", c.value}});
     const kestu::ipc::CommandArgs args("listen", payload);
-    auto channel = kestu::channel_argument(*app.manager, app.webview(), 0, args, "onEvent");
+    auto channel = kestu::channel_argument(*app.manager, app.webview(), 0, "", args, "onEvent");
     ASSERT_EQ(channel.has_value(), c.ok);
     if (c.ok) {
       EXPECT_EQ(channel->id(), 12U);

@@ -117,7 +117,7 @@ TEST(PostMessageHandler, SmallValuesAreEvaluatedAndLargeOnesParked) {
   EXPECT_EQ(scripts[0], "window.__KESTU_INTERNALS__.runCallback(11, 42)");
   EXPECT_EQ(scripts[1], "window.__KESTU_INTERNALS__.runCallback(11, {})");
   EXPECT_EQ(app.queue().size(), 1U);
-  EXPECT_TRUE(scripts[2].starts_with("window.__KESTU_INTERNALS__.invoke('plugin:__KESTU_CHANNEL__|fetch', null,"))
+  EXPECT_TRUE(scripts[2].starts_with("((k) => k.invoke('plugin:__KESTU_CHANNEL__|fetch', null,"))
       << scripts[2];
   // Blocked pages cannot fetch, so the value is written into the script whatever its size.
   EXPECT_TRUE(scripts[3].starts_with("window.__KESTU_INTERNALS__.runCallback(11, [\"xxx")) << scripts[3].substr(0, 80);

@@ -17,6 +17,7 @@ using Json = nlohmann::json;
 struct Page {
   std::vector<std::string> scripts;
   std::vector<SendThroughChannel> channel;
+  std::vector<std::string> channel_tokens;
   std::optional<InvokeRequest> invoked;
   std::optional<InvokeResponse> answer;
   bool alive = true;
@@ -31,7 +32,10 @@ struct Page {
             if (answer) responder(std::move(*answer));
           },
           [this](std::string s, bool) { scripts.push_back(std::move(s)); },
-          [this](SendThroughChannel s) { channel.push_back(std::move(s)); }};
+          [this](SendThroughChannel s, std::string token) {
+            channel.push_back(std::move(s));
+            channel_tokens.push_back(std::move(token));
+          }};
     });
   }
 };
@@ -105,6 +109,26 @@ TEST(PostMessage, AnswersGoByScriptOrChannel) {
   page.answer = InvokeResponse::err(Json("no"));
   page.post(message("greet"));
   EXPECT_EQ(page.scripts.at(0), format_raw(CallbackFn{6}, "\"no\""));
+}
+
+// A value the answer parks belongs to the posting call's page token, whatever the case of its
+// header name; a call that sent none parks for no token.
+TEST(PostMessage, ChannelAnswerCarriesThePageToken) {
+  const struct {
+    Json headers;
+    const char* token;
+  } cases[] = {
+      {{{"Kestu-Page-Token", "0f3a"}}, "0f3a"},
+      {{{"kestu-page-token", "0f3a"}, {"X-K", "v"}}, "0f3a"},
+      {{{"X-K", "v"}}, ""},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    page.answer = InvokeResponse::ok(InvokeResponseBody::json("{}"));
+    page.post(Json::array({"greet", 5, 6, nullptr, {{"headers", c.headers}}, "key"}).dump());
+    ASSERT_EQ(page.channel_tokens.size(), 1u) << c.headers.dump();
+    EXPECT_EQ(page.channel_tokens[0], c.token) << c.headers.dump();
+  }
 }
 
 TEST(ChannelId, TextFormAndArgument) {

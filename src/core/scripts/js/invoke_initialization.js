@@ -1,6 +1,7 @@
 // The IPC sender: POSTs each message to the ipc scheme, and after the first
 // failed request falls back to the web view's script-message channel for the
-// rest of the page's life.
+// rest of the page's life. Fetches of parked channel values go over the scheme
+// only.
 ;(function () {
   const processIpcMessage = __RAW_process_ipc_message_fn__
   const osName = __TEMPLATE_os_name__
@@ -8,6 +9,16 @@
   // Kept in this closure only: a page script that can reach the key could
   // forge calls from a frame that never received these scripts.
   const invokeKey = __TEMPLATE_invoke_key__
+  // This document's own bridge object, read once: `window` is the browsing context's, and once
+  // a new document has committed it leads there, while answers to this document's requests may
+  // still come in. They must reach this document's callbacks, never the next document's.
+  const internals = window.__KESTU_INTERNALS__
+  // Made anew for each document and kept in this closure too. Large answers parked for this
+  // document's calls go only to calls that present it, so the next document of the web view,
+  // whose first requests may be counted for this one, cannot fetch them.
+  const pageToken = Array.from(window.crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+    byte.toString(16).padStart(2, '0')
+  ).join('')
   // Android has no usable custom-scheme POST; everywhere else the scheme is tried first.
   const schemeFirst = osName !== 'android'
   let customProtocolIpcFailed = false
@@ -34,7 +45,8 @@
       'Content-Type': contentType,
       'Kestu-Callback': callback,
       'Kestu-Error': error,
-      'Kestu-Invoke-Key': invokeKey
+      'Kestu-Invoke-Key': invokeKey,
+      'Kestu-Page-Token': pageToken
     }
     if (options && options.headers) {
       const merged = new Headers(options.headers)
@@ -43,7 +55,7 @@
       }
       headers = merged
     }
-    const url = window.__KESTU_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    const url = internals.convertFileSrc(cmd, 'ipc')
     fetch(url, { method: 'POST', body: data, headers }).then(
       (response) => {
         // The native side released the call without an answer (a wrong invoke key, or a
@@ -55,11 +67,22 @@
         // Only a failed request switches transports: re-sending after the
         // command already ran would run it twice.
         readBody(response).then(
-          (body) => window.__KESTU_INTERNALS__.runCallback(target, body),
-          (reason) => window.__KESTU_INTERNALS__.runCallback(error, String(reason))
+          (body) => internals.runCallback(target, body),
+          (reason) => internals.runCallback(error, String(reason))
         )
       },
       (reason) => {
+        // A document that has been replaced has its requests cancelled, and nothing of it may
+        // go out again: the posted message's answer would be run in the document shown now.
+        if (window.__KESTU_INTERNALS__ !== internals) {
+          return
+        }
+        // A value parked for this page is never asked for over postMessage: that answer is a
+        // script, and one sent while this document is being replaced runs in the next.
+        if (cmd === fetchChannelDataCommand) {
+          internals.runCallback(error, String(reason))
+          return
+        }
         if (!customProtocolIpcFailed) {
           console.warn('IPC custom protocol failed, Kestu will now use the postMessage interface instead', reason)
           customProtocolIpcFailed = true
@@ -69,13 +92,32 @@
     )
   }
 
+  // The caller's headers as a plain object, as the posted text carries them, with the page
+  // token, which no header of the caller's replaces.
+  function postedHeaders(given) {
+    const entries =
+      given instanceof Headers || Array.isArray(given) ? [...new Headers(given)] : Object.entries(given || {})
+    const headers = {}
+    for (const [name, value] of entries) {
+      if (name.toLowerCase() !== 'kestu-page-token') {
+        headers[name] = value
+      }
+    }
+    headers['Kestu-Page-Token'] = pageToken
+    return headers
+  }
+
   function sendOverMessageChannel(message) {
     const { cmd, callback, error, payload, options } = message
     const { data } = processIpcMessage({
       cmd,
       callback,
       error,
-      options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
+      options: {
+        ...options,
+        headers: postedHeaders(options && options.headers),
+        customProtocolIpcBlocked: customProtocolIpcFailed
+      },
       payload,
       __KESTU_INVOKE_KEY__: invokeKey
     })
@@ -83,12 +125,12 @@
   }
 
   function sendIpcMessage(message) {
-    if (!customProtocolIpcFailed && (schemeFirst || message.cmd === fetchChannelDataCommand)) {
+    if (message.cmd === fetchChannelDataCommand || (!customProtocolIpcFailed && schemeFirst)) {
       sendOverScheme(message)
     } else {
       sendOverMessageChannel(message)
     }
   }
 
-  Object.defineProperty(window.__KESTU_INTERNALS__, 'postMessage', { value: sendIpcMessage })
+  Object.defineProperty(internals, 'postMessage', { value: sendIpcMessage })
 })();

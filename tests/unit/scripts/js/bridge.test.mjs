@@ -64,6 +64,65 @@ test("a caller's headers go with the call and cannot replace the protocol's", as
   assert.equal(page.window.__KESTU_INTERNALS__.callbacks.size, 0)
 })
 
+test('every call of a document presents its one page token, which no caller header replaces', async () => {
+  const tokenOf = (headers) => headers.get('Kestu-Page-Token')
+  const page = makePage()
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const forged = { 'kestu-page-token': 'forged', 'X-Extra': 'yes' }
+  for (const headers of [undefined, forged, new Headers(forged), Object.entries(forged)]) {
+    invoke('greet', null, { headers })
+  }
+  const tokens = page.fetches.map((f) => tokenOf(f.init.headers))
+  assert.match(tokens[0], /^[0-9a-f]{32}$/)
+  assert.deepEqual(tokens, Array(tokens.length).fill(tokens[0]))
+
+  // Another document makes another token; on the fallback path too, a caller's header is replaced.
+  const other = makePage({ blockScheme: true })
+  const otherInvoke = other.window.__KESTU_INTERNALS__.invoke
+  otherInvoke('first')
+  await settleAll()
+  const otherToken = tokenOf(other.fetches[0].init.headers)
+  assert.notEqual(otherToken, tokens[0])
+  for (const headers of [forged, new Headers(forged), Object.entries(forged)]) {
+    otherInvoke('greet', null, { headers })
+  }
+  for (const text of other.posted) {
+    const posted = JSON.parse(text).options.headers
+    const names = Object.keys(posted).filter((name) => name.toLowerCase() === 'kestu-page-token')
+    assert.deepEqual(names, ['Kestu-Page-Token'])
+    assert.equal(posted['Kestu-Page-Token'], otherToken)
+  }
+
+  // Like the invoke key, the token is not reachable from the bridge object or the window.
+  const internals = page.window.__KESTU_INTERNALS__
+  for (const name of Reflect.ownKeys(internals)) {
+    assert.ok(!JSON.stringify(internals[name] ?? null)?.includes(tokens[0]), String(name))
+  }
+  assert.ok(!Object.values(page.window).some((v) => v === tokens[0]))
+})
+
+test('a fetch of a parked value is never sent over postMessage', async () => {
+  const page = makePage({ blockScheme: true })
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  const fetchCommand = 'plugin:__KESTU_CHANNEL__|fetch'
+  const options = { headers: { 'Kestu-Channel-Id': '3' } }
+  // Its own failure does not send it again, nor does an earlier failure of another call.
+  await assert.rejects(invoke(fetchCommand, null, options), /Load failed/)
+  invoke('greet')
+  await settleAll()
+  const later = invoke(fetchCommand, null, options)
+  await assert.rejects(later, /Load failed/)
+  const fetchUrl = 'ipc://localhost/plugin%3A__KESTU_CHANNEL__%7Cfetch'
+  assert.deepEqual(
+    page.fetches.map((f) => f.url),
+    [fetchUrl, 'ipc://localhost/greet', fetchUrl]
+  )
+  assert.deepEqual(
+    page.posted.map((text) => JSON.parse(text).cmd),
+    ['greet']
+  )
+})
+
 test('answers are decoded by content type', async () => {
   const cases = [
     { contentType: 'application/json', body: '{"a":[1,2]}', expected: { a: [1, 2] } },
@@ -125,7 +184,12 @@ test('after one failed request every call goes through window.ipc.postMessage', 
   assert.deepEqual(Object.keys(message), ['cmd', 'callback', 'error', 'options', 'payload', '__KESTU_INVOKE_KEY__'])
   assert.equal(message.cmd, 'greet')
   assert.deepEqual(message.payload, { name: 'Ada', bytes: [3] })
-  assert.deepEqual(message.options, { headers: { 'X-Extra': 'yes' }, customProtocolIpcBlocked: true })
+  // The fallback carries the same page token as the failed scheme request.
+  const token = page.fetches[0].init.headers.get('Kestu-Page-Token')
+  assert.deepEqual(message.options, {
+    headers: { 'X-Extra': 'yes', 'Kestu-Page-Token': token },
+    customProtocolIpcBlocked: true
+  })
   assert.equal(message.__KESTU_INVOKE_KEY__, INVOKE_KEY)
   assert.equal(JSON.parse(page.posted[1]).options.customProtocolIpcBlocked, true)
 
