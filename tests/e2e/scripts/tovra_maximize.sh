@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real client under a real window manager (openbox): a window kept maximized reopens
 # maximized, and un-maximizing it, as a pager or a taskbar asks the window manager to, puts it
-# back at the normal place kept with it, not at the default 1200 x 820; ended then (SIGTERM, as
-# at logout), the file holds that normal place, not maximized. The window manager puts the
+# back at the normal place kept with it, not at the default 1200 x 820. Ended (SIGTERM, as at
+# logout) while maximized, the file still holds that normal place; ended after, the same, not
+# maximized. The window manager puts the
 # window into a frame of its own, so it is found by its name anywhere in the tree (xwininfo).
 set -u
 # A display of its own, since the window manager takes over every window on its display, and a
@@ -36,9 +37,6 @@ EOF
 state=$HOME/.config/com.quenfo.tovra/window-state.json
 mkdir -p "$(dirname "$state")"
 echo '{"x": 130, "y": 90, "width": 1000, "height": 700, "maximized": true}' >"$state"
-"$TOVRA_RELEASE" >"$HOME/out.log" 2>&1 &
-pid=$!
-pids+=($pid)
 # geometry: "<x> <y> <width> <height>" of the window's own area in root coordinates, inside
 # openbox's frame (nothing when there is no such window)
 geometry() {
@@ -46,12 +44,39 @@ geometry() {
     /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {if (w) print x + 0, y + 0, w + 0, h + 0}'
 }
 size() { geometry | cut -d' ' -f3,4; }
-for _ in $(seq 1 600); do [ -n "$(geometry)" ] && break; sleep 0.1; done
-[ -n "$(geometry)" ] || fail "no window titled Tovra"
-for _ in $(seq 1 100); do [ "$(size | cut -d' ' -f1)" -ge 1800 ] && break; sleep 0.1; done
-[ "$(size | cut -d' ' -f1)" -ge 1800 ] || fail "not maximized: $(geometry)"
-# As a user would, a moment later: whatever the start still had queued has come in.
-sleep 1
+# kept <x> <y> <width> <height> <maximized>: whether the file holds that
+kept() {
+  python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))
+sys.exit(0 if [s["x"], s["y"], s["width"], s["height"], s["maximized"]] == [int(a) for a in sys.argv[2:6]] + [sys.argv[6] == "true"] else 1)' \
+    "$state" "$@" 2>/dev/null
+}
+# Starts the client and waits until the window manager has maximized its window.
+start() {
+  "$TOVRA_RELEASE" >>"$HOME/out.log" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  for _ in $(seq 1 600); do [ -n "$(geometry)" ] && break; sleep 0.1; done
+  [ -n "$(geometry)" ] || fail "no window titled Tovra"
+  for _ in $(seq 1 100); do [ "$(size | cut -d' ' -f1)" -ge 1800 ] && break; sleep 0.1; done
+  [ "$(size | cut -d' ' -f1)" -ge 1800 ] || fail "not maximized: $(geometry)"
+  # As a user would, a moment later: whatever the start still had queued has come in.
+  sleep 1
+}
+# Ends it as a logout does, which keeps the window's state.
+end() {
+  kill -TERM $pid
+  for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "still running 60 s after SIGTERM"
+  wait $pid; status=$?
+  [ $status -eq 0 ] || fail "exit status $status"
+}
+
+# The default size the window had for a moment before the kept one is not taken for it.
+start
+end
+kept 130 90 1000 700 true || fail "kept $(cat "$state") while maximized, not the normal place 130, 90, 1000 x 700"
+
+start
 
 "$KESTU_E2E_XCLIENT" unmaximize Tovra || fail "could not send the un-maximize request"
 for _ in $(seq 1 50); do [ "$(size)" = "1000 700" ] && break; sleep 0.1; done
@@ -65,12 +90,6 @@ read -r x y _ <<<"$got"
 [ "$x" -ge 130 ] && [ "$x" -le 140 ] && [ "$y" -ge 90 ] && [ "$y" -le 140 ] ||
   fail "un-maximized at $got, not at the kept place 130, 90"
 
-kill -TERM $pid
-for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "still running 60 s after SIGTERM"
-wait $pid; status=$?
-[ $status -eq 0 ] || fail "exit status $status"
-python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))
-sys.exit(0 if [s["x"], s["y"], s["width"], s["height"], s["maximized"]] == [130, 90, 1000, 700, False] else 1)' \
-  "$state" || fail "kept $(cat "$state"), not 130, 90, 1000 x 700, not maximized"
+end
+kept 130 90 1000 700 false || fail "kept $(cat "$state"), not 130, 90, 1000 x 700, not maximized"
 echo PASS
