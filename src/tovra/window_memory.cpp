@@ -80,19 +80,17 @@ void WindowMemory::note(const kestu::Window& window) {
   auto maximized = d.get<wm::IsMaximized>();
   auto minimized = d.get<wm::IsMinimized>();
   if (!maximized || !minimized || *minimized) return;
-  // A saved maximize asked for by restored(): the window is maximized from then on, though the
-  // window manager has not said so yet.
-  bool asked = false;
   if (restoring_) {
     auto size = d.get<wm::InnerSize>();
     const bool landed =
         *maximized || (size && size->width == normal_->width && size->height == normal_->height);
     if (!landed) return;
-    asked = maximized_ && !*maximized;
     restored(window);
+    // A maximize that restored() asked for holds until the window manager has carried it out.
+    if (maximized_) return;
   }
-  maximized_ = *maximized || asked;
-  if (*maximized) return;
+  maximized_ = *maximized;
+  if (maximized_) return;
   auto position = d.get<wm::OuterPosition>();
   auto size = d.get<wm::InnerSize>();
   if (!position || !size) return;

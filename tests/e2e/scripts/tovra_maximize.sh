@@ -12,7 +12,7 @@ if [ -z "${TOVRA_E2E_OWN_DISPLAY:-}" ]; then
   TOVRA_E2E_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash "$0" "$@"
 fi
 fail() { echo "FAIL: $*"; [ -f "$HOME/out.log" ] && tail -20 "$HOME/out.log"; exit 1; }
-command -v openbox >/dev/null || fail "openbox is missing (scripts/setup.sh installs it)"
+for tool in openbox xprop xwininfo; do command -v $tool >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"; done
 export HOME=$(mktemp -d)
 pids=()
 cleanup() {
