@@ -15,6 +15,8 @@ packages=(
   openssl python3 curl ca-certificates
   # the package: dependencies (dpkg-shlibdeps), the icon's SVG loader, the package test's checks
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian
+  # the maximize test: a real window manager on a display of its own, and xprop to see it start
+  openbox x11-utils
 )
 
 # libFuzzer comes with clang's runtime libraries; g++ has no counterpart.

@@ -17,11 +17,14 @@ namespace {
 constexpr const char* kMainWindow = "main";
 // A drag or a resize sends an event per step; the place is written once they stop this long.
 constexpr guint kSettleMs = 1000;
+// How long a restore waits for the window manager to show the saved size.
+constexpr guint kRestoreMs = 2000;
 
 }  // namespace
 
 WindowMemory::~WindowMemory() {
   if (settle_source_) g_source_remove(settle_source_);
+  if (restore_source_) g_source_remove(restore_source_);
 }
 
 void WindowMemory::install(kestu::Builder& builder, std::shared_ptr<WindowMemory> self) {
@@ -48,10 +51,28 @@ void WindowMemory::restore(const kestu::AppHandle& app) {
   const auto& d = window->dispatcher();
   (void)d.set(wm::SetSize{{kestu::runtime::PhysicalSize<std::uint32_t>{saved->width, saved->height}}});
   (void)d.set(wm::SetPosition{{kestu::runtime::PhysicalPosition<std::int32_t>{saved->x, saved->y}}});
-  if (saved->maximized) (void)d.set(wm::Maximize{});
   normal_ = *saved;
   normal_->maximized = false;
   maximized_ = saved->maximized;
+  restoring_ = *window;
+  restore_source_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kRestoreMs,
+      +[](gpointer self) noexcept -> gboolean {
+        auto* me = static_cast<WindowMemory*>(self);
+        me->restore_source_ = 0;
+        (void)kestu::util::guarded("window restore", [&] {
+          if (me->restoring_) me->restored(*me->restoring_);
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void WindowMemory::restored(const kestu::Window& window) {
+  if (restore_source_) g_source_remove(restore_source_);
+  restore_source_ = 0;
+  restoring_.reset();
+  if (maximized_) (void)window.dispatcher().set(wm::Maximize{});
 }
 
 void WindowMemory::note(const kestu::Window& window) {
@@ -59,6 +80,15 @@ void WindowMemory::note(const kestu::Window& window) {
   auto maximized = d.get<wm::IsMaximized>();
   auto minimized = d.get<wm::IsMinimized>();
   if (!maximized || !minimized || *minimized) return;
+  if (restoring_) {
+    auto size = d.get<wm::InnerSize>();
+    const bool landed =
+        *maximized || (size && size->width == normal_->width && size->height == normal_->height);
+    if (!landed) return;
+    restored(window);
+    // A maximize that restored() asked for holds until the window manager has carried it out.
+    if (maximized_) return;
+  }
   maximized_ = *maximized;
   if (maximized_) return;
   auto position = d.get<wm::OuterPosition>();

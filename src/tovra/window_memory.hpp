@@ -35,6 +35,8 @@ class WindowMemory {
 
  private:
   void note(const kestu::Window& window);
+  // Ends the restore: from now on the window's own events say where it is.
+  void restored(const kestu::Window& window);
   void save_when_settled();
   void write();
 
@@ -45,6 +47,13 @@ class WindowMemory {
   bool maximized_ = false;
   // The source that writes once moves and resizes have stopped for a while (0 when none).
   guint settle_source_ = 0;
+  // The window while the saved place is asked for but not yet seen (a window manager applies
+  // it only at GTK's next layout): until then its events show the default size, which must
+  // not replace the saved one, and a saved maximize waits, or the window manager would take
+  // the default size for the one to go back to.
+  std::optional<kestu::Window> restoring_;
+  // Ends a restore whose size never shows (a window manager that chose another) (0 when none).
+  guint restore_source_ = 0;
 };
 
 }  // namespace tovra

@@ -16,6 +16,8 @@
 //   xclient focused <title> [seconds] waits until the input focus is in the window
 //   xclient geometry <title>         prints "<x> <y> <width> <height>" in root coordinates
 //   xclient place <title> x y w h    moves and resizes it the way a window manager's drag does
+//   xclient unmaximize <title>       asks the window manager to take both maximized states off it
+//                                    (_NET_WM_STATE remove), as a pager or a taskbar does
 //   xclient menu [gone]              waits until a popup menu (a mapped override-redirect window)
 //                                    shows, or with "gone" until none does
 //   xclient drop <title> <x> <y> <uri>...    drags files onto that point and drops them (XDND, as a
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
   static const char* const kNoTitle[] = {"menu", "unfocus", "cursor", "wm"};
   if (argc < 3 && !(argc == 2 && std::any_of(std::begin(kNoTitle), std::end(kNoTitle),
                                              [&](const char* c) { return std::strcmp(argv[1], c) == 0; }))) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class|hints|icon|urgent|focused|geometry|place|keys|click|drop"
+    std::fprintf(stderr, "usage: xclient wait|close|count|class|hints|icon|urgent|focused|geometry|place|unmaximize|keys|click|drop"
                          " <title> ... | press <x> <y> <count> | menu | unfocus | cursor | wm\n");
     return 2;
   }
@@ -342,6 +344,38 @@ int main(int argc, char** argv) {
       XSync(d, False);
     }
     XCloseDisplay(d);
+    return 0;
+  }
+  if (cmd == "unmaximize") {
+    // Only under a window manager, which has put the window into a frame of its own: found
+    // through the manager's list of the windows it manages.
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    Window w = 0;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &n, &left, &data) == Success && data) {
+      const auto* managed = reinterpret_cast<const Window*>(data);
+      for (unsigned long i = 0; i < n && !w; ++i)
+        if (window_title(d, managed[i]) == title) w = managed[i];
+      XFree(data);
+    }
+    if (!w) {
+      std::fprintf(stderr, "xclient: no managed window titled \"%s\"\n", title.c_str());
+      return 1;
+    }
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2;  // a pager's request
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d, False);
     return 0;
   }
   if (cmd == "count") {
