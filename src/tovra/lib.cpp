@@ -40,8 +40,8 @@ void raise_main_window(const kestu::AppHandle& app) {
 }
 
 // Logout and shutdown end a session's programs with SIGTERM, a terminal's Ctrl+C sends SIGINT
-// and a closed terminal SIGHUP. Each ends the client as destroying its window does, with the
-// window's place kept first: no close request, which would keep it, comes then.
+// and a closed terminal SIGHUP. Each ends the client as destroying its windows does, with the
+// main window's place kept first: no close request, which would keep it, comes then.
 void end_on_signals(kestu::AppHandle app, std::shared_ptr<WindowMemory> memory) {
   struct Ending {
     kestu::AppHandle app;
@@ -55,10 +55,9 @@ void end_on_signals(kestu::AppHandle app, std::shared_ptr<WindowMemory> memory) 
         +[](gpointer data) noexcept -> gboolean {
           (void)kestu::util::guarded("end on a signal", [&] {
             auto* e = static_cast<Ending*>(data);
-            auto window = e->app.get_window("main");
-            if (!window) return;
-            e->memory->save(*window);
-            (void)window->dispatcher().destroy();
+            if (auto window = e->app.get_window("main")) e->memory->save(*window);
+            // Every window, pop-ups of the service too: the program ends with the last of them.
+            for (const auto& window : e->app.manager().windows.snapshot()) (void)window.dispatcher().destroy();
           });
           return G_SOURCE_CONTINUE;
         },

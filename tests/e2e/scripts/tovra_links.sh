@@ -127,7 +127,15 @@ want=$'https://example.org/blank\n--\nhttps://example.org/direct\n--\nhttps://ex
 [ "$(grep -c '^loaded ' notes.log)" -eq 1 ] || fail "the chat page loaded other than once: $(tr '\n' '|' <notes.log)"
 [ "$(grep -c '^page ' notes.log)" -eq 4 ] || fail "pages opened in-app: $(grep '^page ' notes.log | tr '\n' '|')"
 
-close_client "$client"
+# Logout's SIGTERM with an in-app window open ends the whole client, through its normal path.
+click_row 4
+wait_for "the service's _blank link in-app once more" tovra_windows 2
+kill -TERM "$client"
+for _ in $(seq 1 600); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$client" 2>/dev/null && fail "still running 60 s after SIGTERM with an in-app window open"
+wait "$client"
+status=$?
+[ $status -eq 0 ] || fail "SIGTERM with an in-app window open: exit status $status"
 cleanup
 rm -rf "$work"
 echo PASS
