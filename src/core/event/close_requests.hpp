@@ -3,12 +3,13 @@
 // close is held and the page's listeners are told; one of them answers, through the window
 // command set's internal command, whether it prevented the close. The answer names the
 // listener id it was called with and comes with the page that sent it: only a listener the
-// request was delivered to, answering from the page that registered it, counts, so no other
+// request was delivered to, answering from the web view that registered it, counts, so no other
 // page can close a window (and no page gains the right to destroy one). The first answer
 // decides the request: prevented, the window stays and the hold is gone, so that nothing can
 // turn the veto into a close later; not prevented, the window goes. Answers carry no request of
-// their own (the event's payload is null), so a late answer to an earlier request of the
-// window decides the one held now.
+// their own (the event's payload is null), so they are counted: a listener's answer decides
+// only once it has answered every earlier request it was told of, and a late answer to an
+// earlier close never decides the one held now.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,13 @@ class CloseRequests {
   mutable std::mutex mutex_;
   // window label -> the listeners its held close waits for
   std::map<std::string, std::vector<HeldListener>> held_;
+  // The answers a listener owes, one for each request it was told of, and where it listens.
+  struct Owed {
+    std::string window;
+    runtime::WebviewId webview = 0;
+    unsigned answers = 0;
+  };
+  std::map<EventId, Owed> owed_;
 };
 
 }  // namespace kestu

@@ -51,10 +51,15 @@ for signal in TERM INT HUP; do
   n=$((n + 1))
   x=$((100 + 40 * n)) y=$((150 + 30 * n)) w=$((800 + 20 * n)) h=$((600 + 10 * n))
   [ $n -gt 1 ] && start
-  # Put back where it was left.
-  got=$("$KESTU_E2E_XCLIENT" geometry Tovra)
-  [ "$(echo "$got" | cut -d' ' -f3,4)" = "$(python3 -c 'import json, sys; s = json.load(open(sys.argv[1])); print(s["width"], s["height"])' "$state")" ] ||
-    { kill $pid; fail "started at $got, not at the kept place $(cat "$state")"; }
+  # Put back where it was left (the window maps at its default size and is then resized, so a
+  # loaded machine may show the first for a moment).
+  kept=$(python3 -c 'import json, sys; s = json.load(open(sys.argv[1])); print(s["width"], s["height"])' "$state")
+  for _ in $(seq 1 100); do
+    got=$("$KESTU_E2E_XCLIENT" geometry Tovra)
+    [ "$(echo "$got" | cut -d' ' -f3,4)" = "$kept" ] && break
+    sleep 0.1
+  done
+  [ "$(echo "$got" | cut -d' ' -f3,4)" = "$kept" ] || { kill $pid; fail "started at $got, not at the kept place $(cat "$state")"; }
   "$KESTU_E2E_XCLIENT" place Tovra $x $y $w $h || { kill $pid; fail "could not place the window"; }
   for _ in $(seq 1 50); do [ "$("$KESTU_E2E_XCLIENT" geometry Tovra)" = "$x $y $w $h" ] && break; sleep 0.05; done
   kill -$signal $pid

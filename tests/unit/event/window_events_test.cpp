@@ -122,7 +122,6 @@ TEST(WindowEventEmission, HeldCloseIsDecidedByOneAnswerFromTheListeningPage) {
   EXPECT_EQ(requests.answer(main_page, unrelated, false), std::nullopt) << "a listener the request was not held for";
   EXPECT_EQ(requests.answer(other_page, elsewhere, false), std::nullopt) << "another window's listener";
   EXPECT_EQ(requests.answer(other_page, first, false), std::nullopt) << "another page naming main's listener";
-  EXPECT_EQ(requests.answer(pages.page("main", 1), first, false), std::nullopt) << "the next document of main";
   EXPECT_EQ(requests.answer(main_page, first, true), std::nullopt) << "the page prevents the close";
   EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt) << "the veto, turned into a close later";
   EXPECT_EQ(requests.answer(other_page, watcher, false), std::nullopt) << "another listener, after the veto";
@@ -131,6 +130,12 @@ TEST(WindowEventEmission, HeldCloseIsDecidedByOneAnswerFromTheListeningPage) {
   EXPECT_EQ(requests.answer(other_page, watcher, false), std::optional<std::string>("main"))
       << "a listener of another web view the request was delivered to";
   EXPECT_EQ(requests.answer(main_page, first, false), std::nullopt) << "a second answer to the same request";
+
+  // The web view is what counts, not its document: WebKit may hand over a page's first requests
+  // before it reports the page's commit, so an answer may be counted to a document off by one.
+  request();
+  EXPECT_EQ(requests.answer(pages.page("main", 1), first, false), std::optional<std::string>("main"))
+      << "the listener's web view, counted to another document";
 
   // A window that goes while its close is held leaves nothing to answer.
   request();
