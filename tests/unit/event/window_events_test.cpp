@@ -137,6 +137,15 @@ TEST(WindowEventEmission, HeldCloseIsDecidedByOneAnswerFromTheListeningPage) {
   EXPECT_EQ(requests.answer(pages.page("main", 1), first, false), std::optional<std::string>("main"))
       << "the listener's web view, counted to another document";
 
+  // Two closes before the page has answered the first: its late veto of the first is not the
+  // answer to the second, which it then lets go.
+  request();
+  request();
+  EXPECT_EQ(requests.answer(main_page, first, true), std::nullopt) << "the veto of the first close";
+  EXPECT_TRUE(requests.holds("main")) << "the late veto decided the second close";
+  EXPECT_EQ(requests.answer(main_page, first, false), std::optional<std::string>("main"))
+      << "the answer to the second close";
+
   // A window that goes while its close is held leaves nothing to answer.
   request();
   ASSERT_TRUE(emit_window_event(bus, "main", true, we::Destroyed{}));
