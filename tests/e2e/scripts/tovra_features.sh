@@ -8,12 +8,7 @@ set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LANGUAGE=en_US KESTU_LOG=info
-unset XDG_DOWNLOAD_DIR
-mkdir -p "$XDG_CONFIG_HOME" "$HOME/Downloads"
-echo 'XDG_DOWNLOAD_DIR="$HOME/Downloads"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
-downloads=$HOME/Downloads
+client_home
 port=$KESTU_E2E_SERVICE_PORT
 origin=https://127.0.0.1:$port
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
@@ -22,12 +17,6 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
 trap cleanup EXIT
 cd "$work" || fail "no work directory"
 
-# waits until a command succeeds (60 s at most)
-until_ok() {
-  local what=$1; shift
-  for _ in $(seq 1 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what"
-}
 # the JSON the page reported under a name, once it is there, into $r
 report() { until_ok "the page never reported \"$1\"" test -f "report.json.$1"; r=$(cat "report.json.$1"); }
 json() { python3 -c "import json,sys; print(json.loads(sys.argv[1])$2)" "$1"; }

@@ -37,3 +37,21 @@ close_client() {
   status=$?
   [ $status -eq 0 ] || fail "exit status $status: $(tail -5 client.log)"
 }
+
+# client_home: a home of the client's own under $work: XDG directories, a Downloads folder the
+# client finds through user-dirs.dirs (in $downloads), English messages and info logging.
+client_home() {
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+  export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LANGUAGE=en_US KESTU_LOG=info
+  unset XDG_DOWNLOAD_DIR
+  mkdir -p "$XDG_CONFIG_HOME" "$HOME/Downloads"
+  echo 'XDG_DOWNLOAD_DIR="$HOME/Downloads"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  downloads=$HOME/Downloads
+}
+
+# until_ok <what> <command...>: waits until the command succeeds (60 s at most), else fails with <what>.
+until_ok() {
+  local what=$1; shift
+  for _ in $(seq 1 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what"
+}
