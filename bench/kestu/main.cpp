@@ -14,15 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_payloads.hpp"
-#include "core/acl/authority.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/app/builder.hpp"
-#include "core/app/context.hpp"
-#include "core/channel/channel.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/scripts/scripts.hpp"
-#include "runtime/factory.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/config/context.hpp"
+#include "kestu/channel/channel.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/scripts/scripts.hpp"
+#include "kestu/runtime/factory.hpp"
 #include "tovra/commands.hpp"
 
 using namespace kestu;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/menu/accelerator.hpp"
+#include "kestu/menu/accelerator.hpp"
 #include "target.hpp"
 
 namespace accelerator_fuzz {

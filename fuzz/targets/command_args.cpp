@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/theme_arg.hpp"
-#include "core/event/name.hpp"
-#include "core/event/target.hpp"
-#include "core/image/js_image.hpp"
-#include "core/ipc/channel_id.hpp"
-#include "core/ipc/command_args.hpp"
-#include "core/path/base_directory.hpp"
+#include "kestu/plugins/window/theme_arg.hpp"
+#include "kestu/event/name.hpp"
+#include "kestu/event/target.hpp"
+#include "kestu/image/js_image.hpp"
+#include "kestu/ipc/channel_id.hpp"
+#include "kestu/ipc/command_args.hpp"
+#include "kestu/path/base_directory.hpp"
 #include "target.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 namespace {
 

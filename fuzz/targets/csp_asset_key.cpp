@@ -1,9 +1,9 @@
 // layer: core. Asset keys and CSP: a key is valid UTF-8 starting with "/" and made again from
 // its own text it is the same key; a policy's directives, written and read again, are the same.
-#include "core/assets/asset_key.hpp"
-#include "core/assets/csp.hpp"
+#include "kestu/assets/asset_key.hpp"
+#include "kestu/assets/csp.hpp"
 #include "target.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 KESTU_FUZZ_TARGET(csp_asset_key) {
   using kestu::fuzz::require;

@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
-#include "core/ipc/channel_id.hpp"
-#include "core/ipc/decimal.hpp"
+#include "kestu/ipc/channel_id.hpp"
+#include "kestu/ipc/decimal.hpp"
 #include "target.hpp"
 
 namespace {

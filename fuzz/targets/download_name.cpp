@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "core/service/download_name.hpp"
+#include "kestu/service/download_name.hpp"
 #include "target.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 KESTU_FUZZ_TARGET(download_name) {
   using kestu::fuzz::require;

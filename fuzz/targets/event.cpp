@@ -5,10 +5,10 @@
 // itself, and delivery between two targets agrees with the table the bus documents.
 #include <string>
 
-#include "core/event/name.hpp"
-#include "core/event/target.hpp"
+#include "kestu/event/name.hpp"
+#include "kestu/event/target.hpp"
 #include "target.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 namespace event_fuzz {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "target.hpp"
-#include "util/glob.hpp"
+#include "kestu/util/glob.hpp"
 
 namespace {
 

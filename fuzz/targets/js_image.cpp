@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "core/image/icon.hpp"
-#include "core/image/js_image.hpp"
+#include "kestu/image/icon.hpp"
+#include "kestu/image/js_image.hpp"
 #include "target.hpp"
 
 namespace js_image_fuzz {

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "target.hpp"
-#include "util/media_type.hpp"
-#include "util/mime.hpp"
+#include "kestu/util/media_type.hpp"
+#include "kestu/util/mime.hpp"
 
 KESTU_FUZZ_TARGET(media_type_mime) {
   using kestu::fuzz::require;

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "core/menu/build.hpp"
-#include "core/menu/payload.hpp"
+#include "kestu/menu/build.hpp"
+#include "kestu/menu/payload.hpp"
 #include "target.hpp"
 
 namespace menu_item_fuzz {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/opener/scope.hpp"
+#include "kestu/plugins/opener/scope.hpp"
 #include "target.hpp"
 
 namespace opener_scope_fuzz {

@@ -2,8 +2,8 @@
 // idempotent, a joined path normalises to itself, and a path variable names its directory.
 #include <vector>
 
-#include "core/path/base_directory.hpp"
-#include "core/path/text.hpp"
+#include "kestu/path/base_directory.hpp"
+#include "kestu/path/text.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(path_text) {

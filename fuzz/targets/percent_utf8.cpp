@@ -1,8 +1,8 @@
 // layer: util. Percent-coding and UTF-8 repair: encoding is undone by decoding, encoded text
 // is plain ASCII, and repaired text is valid UTF-8 that leaves valid text alone.
 #include "target.hpp"
-#include "util/percent.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/percent.hpp"
+#include "kestu/util/utf8.hpp"
 
 KESTU_FUZZ_TARGET(percent_utf8) {
   using kestu::fuzz::require;

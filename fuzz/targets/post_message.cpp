@@ -2,11 +2,11 @@
 // headers that are valid HTTP, a refusal becomes a script that is valid UTF-8 whatever bytes
 // the refusal quotes, and the shortcut for the bridge's own shape reads exactly what the
 // general parser reads (or leaves the text to it).
-#include "core/ipc/headers.hpp"
-#include "core/ipc/message.hpp"
-#include "core/ipc/message_scan.hpp"
+#include "kestu/ipc/headers.hpp"
+#include "kestu/ipc/message.hpp"
+#include "kestu/ipc/message_scan.hpp"
 #include "target.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 KESTU_FUZZ_TARGET(post_message) {
   using kestu::fuzz::require;

@@ -1,12 +1,12 @@
 // layer: core. The ipc scheme request as WebKit hands it over. Input: method, URI and then
 // "name: value" header lines separated by newlines; an empty line starts the body. A parsed
 // request names a valid UTF-8 command taken from the path, and ids the headers gave.
-#include "core/ipc/decimal.hpp"
-#include "core/ipc/headers.hpp"
-#include "core/ipc/request.hpp"
+#include "kestu/ipc/decimal.hpp"
+#include "kestu/ipc/headers.hpp"
+#include "kestu/ipc/request.hpp"
 #include "target.hpp"
-#include "util/percent.hpp"
-#include "util/utf8.hpp"
+#include "kestu/util/percent.hpp"
+#include "kestu/util/utf8.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // layer: core. The site-permissions file as the client reads it: any text is read without a
 // crash, and the answers read, written again, read back as themselves with nothing refused.
-#include "core/service/permission_memory.hpp"
+#include "kestu/service/permission_memory.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(site_permissions) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/service/title_badge.hpp"
+#include "kestu/service/title_badge.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(title_badge) {

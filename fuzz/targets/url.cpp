@@ -1,7 +1,7 @@
 // layer: util. URL text: whatever parses writes text that reads back as the same URL, part by
 // part, and so does every reference joined onto a parsed URL.
 #include "target.hpp"
-#include "util/url.hpp"
+#include "kestu/util/url.hpp"
 
 namespace {
 

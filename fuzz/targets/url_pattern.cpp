@@ -1,7 +1,7 @@
 // layer: util. URL patterns. Input: pattern, newline, URL. Testing the text and testing its
 // parts agree, and a pattern rebuilt from its component texts behaves as the original.
 #include "target.hpp"
-#include "util/url_pattern.hpp"
+#include "kestu/util/url_pattern.hpp"
 
 KESTU_FUZZ_TARGET(url_pattern) {
   using kestu::fuzz::require;

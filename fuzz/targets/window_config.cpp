@@ -1,7 +1,7 @@
 // layer: core. Window configuration as JSON text: the text reader and the value reader agree
 // (the text reader refuses more: keys given twice), and a configuration written as JSON
 // reads back as itself.
-#include "core/config/window_config.hpp"
+#include "kestu/config/window_config.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(window_config) {

@@ -1,7 +1,7 @@
 // layer: util. Z85: encoding is undone by decoding, five characters per four bytes, and text
 // that decodes is the encoding of what it decodes to.
 #include "target.hpp"
-#include "util/z85.hpp"
+#include "kestu/util/z85.hpp"
 
 KESTU_FUZZ_TARGET(z85) {
   using kestu::fuzz::require;

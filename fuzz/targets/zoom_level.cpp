@@ -2,7 +2,7 @@
 // be laid out at (a mended one with a warning), and a written level reads back the same.
 #include <cmath>
 
-#include "core/service/zoom_steps.hpp"
+#include "kestu/service/zoom_steps.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(zoom_level) {

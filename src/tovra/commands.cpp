@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "core/dispatch/command.hpp"
-#include "core/opener/plugin.hpp"
-#include "util/log.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/plugins/opener/plugin.hpp"
+#include "kestu/util/log.hpp"
 
 namespace tovra {
 

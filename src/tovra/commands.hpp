@@ -2,7 +2,7 @@
 // Tovra's own commands and the plugin it adds to the framework's.
 #include <memory>
 
-#include "core/app/plugin.hpp"
+#include "kestu/plugin/plugin.hpp"
 
 namespace tovra {
 

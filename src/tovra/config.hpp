@@ -1,8 +1,8 @@
 #pragma once
 // Tovra's own configuration and package description, as compiled into the program.
-#include "core/config/config.hpp"
-#include "core/config/package_info.hpp"
-#include "util/error.hpp"
+#include "kestu/config/config.hpp"
+#include "kestu/config/package_info.hpp"
+#include "kestu/util/error.hpp"
 
 namespace tovra {
 

@@ -1,8 +1,8 @@
 #include "tovra/context.hpp"
 
-#include "core/acl/model.hpp"
-#include "core/assets/embedded_assets.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/acl/model.hpp"
+#include "kestu/assets/embedded_assets.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "tovra/assets/assets.hpp"
 #include "tovra/capabilities/authority.hpp"
 #include "tovra/config.hpp"

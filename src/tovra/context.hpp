@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "core/app/context.hpp"
+#include "kestu/config/context.hpp"
 
 namespace tovra {
 

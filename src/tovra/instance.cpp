@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "util/log.hpp"
-#include "util/task/boundary.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/task/boundary.hpp"
 
 namespace tovra {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app/builder.hpp"
-#include "core/app/context_thread.hpp"
-#include "runtime/factory.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/app/context_thread.hpp"
+#include "kestu/runtime/factory.hpp"
 #include "tovra/commands.hpp"
 #include "tovra/config.hpp"
 #include "tovra/context.hpp"
@@ -20,9 +20,9 @@
 #include "tovra/window_memory.hpp"
 #include "tovra/service.hpp"
 #include "tovra/service_host.hpp"
-#include "util/log.hpp"
-#include "util/task/boundary.hpp"
-#include "util/xdg.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/task/boundary.hpp"
+#include "kestu/util/xdg.hpp"
 
 namespace tovra {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/url.hpp"
+#include "kestu/util/url.hpp"
 
 namespace tovra {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/pending_webview.hpp"
+#include "kestu/desktop/pending_webview.hpp"
 
 namespace tovra {
 

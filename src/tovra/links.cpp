@@ -7,16 +7,16 @@
 
 #include <fmt/format.h>
 
-#include "core/app/app_handle.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/opener/plugin.hpp"
-#include "runtime/user_gestures.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/plugins/opener/plugin.hpp"
+#include "kestu/runtime/webview/user_gestures.hpp"
 #include "tovra/service_host.hpp"
-#include "util/log.hpp"
-#include "util/task/runtime.hpp"
-#include "util/url.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/task/workers.hpp"
+#include "kestu/util/url.hpp"
 
 namespace tovra {
 

@@ -5,7 +5,7 @@
 // Nothing leaves the client unless a person asked for it: WebKit vouches for the gesture of
 // the navigations it hands over, and a press seen natively on the web view for the links the
 // page's link-click script asks the opener for.
-#include "core/manager/link_policy.hpp"
+#include "kestu/manager/link_policy.hpp"
 #include "tovra/link_routes.hpp"
 
 namespace tovra {

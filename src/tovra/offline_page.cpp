@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "util/percent.hpp"
+#include "kestu/util/percent.hpp"
 
 namespace tovra {
 

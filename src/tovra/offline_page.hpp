@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/runtime/load_trouble.hpp"
+#include "kestu/desktop/load_trouble.hpp"
 
 namespace tovra {
 

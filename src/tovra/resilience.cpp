@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <gio/gio.h>
 
-#include "core/app/builder.hpp"
+#include "kestu/app/builder.hpp"
 #include "tovra/offline_page.hpp"
-#include "util/log.hpp"
-#include "util/task/boundary.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/task/boundary.hpp"
 
 namespace tovra {
 

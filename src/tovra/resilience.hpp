@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/app_manager.hpp"
+#include "kestu/manager/app_manager.hpp"
 #include "tovra/retry_policy.hpp"
 
 namespace kestu {

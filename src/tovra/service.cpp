@@ -4,15 +4,15 @@
 
 #include <cstdio>
 
-#include "core/opener/launch.hpp"
-#include "core/opener/reveal.hpp"
-#include "core/service/permission_memory.hpp"
+#include "kestu/plugins/opener/launch.hpp"
+#include "kestu/plugins/opener/reveal.hpp"
+#include "kestu/service/permission_memory.hpp"
 #include "tovra/config.hpp"
 #include "tovra/instance.hpp"
 #include "tovra/service_host.hpp"
-#include "util/log.hpp"
-#include "util/task/runtime.hpp"
-#include "util/xdg.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/task/workers.hpp"
+#include "kestu/util/xdg.hpp"
 
 namespace tovra {
 

@@ -3,7 +3,7 @@
 // zoom, downloads, media devices, spell checking).
 #include <memory>
 
-#include "runtime/service_integration.hpp"
+#include "kestu/runtime/webview/service_integration.hpp"
 
 namespace tovra {
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "core/app/builder.hpp"
-#include "util/log.hpp"
-#include "util/overloaded.hpp"
-#include "util/task/boundary.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/util/log.hpp"
+#include "kestu/util/overloaded.hpp"
+#include "kestu/util/task/boundary.hpp"
 
 namespace tovra {
 

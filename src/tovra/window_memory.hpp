@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/app/app_manager.hpp"
+#include "kestu/manager/app_manager.hpp"
 #include "tovra/window_state.hpp"
 
 namespace kestu {

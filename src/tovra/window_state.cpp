@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "util/atomic_file.hpp"
+#include "kestu/util/atomic_file.hpp"
 
 namespace tovra {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app/bundle_type.hpp"
+#include "kestu/process/bundle_type.hpp"
 
 int main() {
   const auto type = kestu::bundle_type();

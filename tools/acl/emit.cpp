@@ -143,7 +143,7 @@ std::string emit_source(const std::map<std::string, kestu::acl::Manifest>& manif
                      table.allowed_commands.size(), allowed, table.denied_commands.size(), table.command_scopes.size(),
                      table.global_scopes.size());
   if (!options.include.empty()) out += fmt::format("#include \"{}\"\n", options.include);
-  out += R"(#include "core/acl/authority.hpp"
+  out += R"(#include "kestu/acl/authority.hpp"
 
 namespace {
 

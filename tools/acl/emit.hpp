@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/acl/manifest.hpp"
+#include "kestu/acl/manifest.hpp"
 
 namespace kestu_acl_gen {
 

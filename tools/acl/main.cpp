@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/acl/manifest_json.hpp"
-#include "core/acl/resolve.hpp"
+#include "kestu/acl/manifest_json.hpp"
+#include "kestu/acl/resolve.hpp"
 #include "emit.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cctype>
 
-#include "util/ascii.hpp"
+#include "kestu/util/ascii.hpp"
 
 namespace kestu::tools {
 namespace {

@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/builder.hpp"
-#include "core/app/plugin.hpp"
-#include "core/opener/plugin.hpp"
-#include "core/scripts/assembly.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/plugin/plugin.hpp"
+#include "kestu/plugins/opener/plugin.hpp"
+#include "kestu/scripts/assembly.hpp"
+#include "kestu/scripts/scripts.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Tovra's own pages, compressed into the program when it is built (see assets.cmake).
-#include "core/assets/embedded_assets.hpp"
+#include "kestu/assets/embedded_assets.hpp"
 
 namespace tovra {
 

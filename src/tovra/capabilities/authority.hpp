@@ -1,7 +1,7 @@
 #pragma once
 // Tovra's access table, resolved when the program was built from the capability and
 // permission files beside this header.
-#include "core/acl/authority.hpp"
+#include "kestu/acl/authority.hpp"
 
 namespace tovra {
 

@@ -20,5 +20,5 @@ add_custom_command(
 
 add_library(tovra_capabilities STATIC ${_cap_generated} ${_cap_dir}/authority.cpp)
 target_include_directories(tovra_capabilities PUBLIC ${_cap_dir}/../..)
-target_link_libraries(tovra_capabilities PUBLIC kestu_core PRIVATE kestu_warnings)
+target_link_libraries(tovra_capabilities PUBLIC kestu_base PRIVATE kestu_warnings)
 target_link_libraries(tovra_release_lib PUBLIC tovra_capabilities)

@@ -18,11 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/acl/authority.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview.hpp"
 
-#include "runtime/factory.hpp"
+#include "kestu/runtime/factory.hpp"
 
 namespace kestu::e2e {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/builder.hpp"
-#include "core/app/context.hpp"
-#include "core/config/window_config.hpp"
-#include "core/dispatch/invoke.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/config/context.hpp"
+#include "kestu/config/window_config.hpp"
+#include "kestu/dispatch/invoke.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "e2e_assets_bridge_pages.hpp"
 #include "harness/scenario.hpp"
 

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/dispatch/command.hpp"
+#include "kestu/dispatch/command.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

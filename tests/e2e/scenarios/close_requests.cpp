@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/channel/queue.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/event/target.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/ipc/channel_data_queue.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/event/target.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

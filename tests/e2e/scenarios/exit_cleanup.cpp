@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/window.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/runtime/messages.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/window.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/desktop/messages.hpp"
 #include "harness/scenario.hpp"
-#include "util/task/runtime.hpp"
+#include "kestu/util/task/workers.hpp"
 
 using namespace kestu;
 

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/ipc/headers.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/ipc/headers.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/acl/authority.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/ipc/json_decode.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/ipc/json_decode.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/acl/authority.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 #include "tovra/commands.hpp"
 

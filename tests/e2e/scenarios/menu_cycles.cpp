@@ -9,12 +9,12 @@
 
 #include <future>
 
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview_builder.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/menu/channels.hpp"
-#include "core/menu/item.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/plugins/menu/channels.hpp"
+#include "kestu/menu/item.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

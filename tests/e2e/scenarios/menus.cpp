@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/menu/item.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/menu/item.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_handle.hpp"
-#include "core/dispatch/invoke.hpp"
-#include "core/manager/webview.hpp"
-#include "core/manager/webview_builder.hpp"
-#include "core/manager/window_builder.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/dispatch/invoke.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/manager/webview_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -18,11 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/acl/authority.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/manager/webview.hpp"
-#include "core/opener/plugin.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/plugins/opener/plugin.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 #include "tovra/capabilities/authority.hpp"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/webview.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/webview.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -28,10 +28,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/channel/queue.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/ipc/channel_data_queue.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

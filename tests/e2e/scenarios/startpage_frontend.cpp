@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
-#include "core/manager/app_scheme_handler.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/app_scheme_handler.hpp"
 #include "e2e_assets_tovra_frontend.hpp"
 #include "harness/scenario.hpp"
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/window.hpp"
-#include "core/runtime/messages.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/window.hpp"
+#include "kestu/desktop/messages.hpp"
 #include "harness/scenario.hpp"
-#include "util/task/runtime.hpp"
+#include "kestu/util/task/workers.hpp"
 
 using namespace kestu;
 

@@ -21,7 +21,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/dispatch/command.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/dispatch/command.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

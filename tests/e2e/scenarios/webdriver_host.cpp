@@ -1,6 +1,6 @@
 // A host for WebKitWebDriver: one window "main" showing test://localhost/webdriver.html. It
 // checks nothing itself; the driver starts it, drives it and closes its window, which ends it.
-#include "core/config/package_info.hpp"
+#include "kestu/config/package_info.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

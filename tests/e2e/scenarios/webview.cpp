@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/app_manager.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/manager/app_manager.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

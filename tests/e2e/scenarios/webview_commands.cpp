@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/webview.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

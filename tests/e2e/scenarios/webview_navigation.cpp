@@ -1,3 +1,4 @@
+#include "kestu/plugins/plugin_builder.hpp"
 // Navigation decisions and placement: the first navigation of a web view is allowed although a
 // plugin denies everything (the web view is not registered yet), later ones are denied; page
 // loads reach the hooks; a web view on auto-resize keeps its share of the window.

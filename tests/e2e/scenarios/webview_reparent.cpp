@@ -10,11 +10,11 @@
 #include <atomic>
 #include <memory>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/webview.hpp"
-#include "core/manager/window.hpp"
-#include "core/manager/webview_builder.hpp"
-#include "core/manager/window_builder.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/manager/window.hpp"
+#include "kestu/manager/webview_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

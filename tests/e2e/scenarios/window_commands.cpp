@@ -18,10 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/acl/authority.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/webview.hpp"
-#include "core/manager/window.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/webview.hpp"
+#include "kestu/manager/window.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

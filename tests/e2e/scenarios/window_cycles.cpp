@@ -4,10 +4,10 @@
 // a new window under a label used before is closed at once when its own page does not listen.
 #include <fmt/format.h>
 
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview_builder.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/scripts/scripts.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/scripts/scripts.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

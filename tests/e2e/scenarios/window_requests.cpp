@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app/app_handle.hpp"
-#include "core/manager/window.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/runtime/messages.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/window.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/desktop/messages.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

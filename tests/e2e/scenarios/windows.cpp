@@ -2,7 +2,7 @@
 // for destroyed windows, closing one of several windows, and getters on the main thread.
 #include <fmt/format.h>
 
-#include "core/manager/window_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;

@@ -1,4 +1,4 @@
-#include "core/acl/authority.hpp"
+#include "kestu/acl/authority.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/acl/fs_scope.hpp"
+#include "kestu/acl/fs_scope.hpp"
 
 namespace {
 

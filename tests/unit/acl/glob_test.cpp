@@ -1,4 +1,4 @@
-#include "util/glob.hpp"
+#include "kestu/util/glob.hpp"
 
 #include <gtest/gtest.h>
 

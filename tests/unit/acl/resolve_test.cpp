@@ -1,9 +1,9 @@
-#include "core/acl/resolve.hpp"
+#include "kestu/acl/resolve.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/acl/authority.hpp"
-#include "core/acl/manifest_json.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/acl/manifest_json.hpp"
 
 namespace {
 

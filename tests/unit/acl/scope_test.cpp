@@ -1,4 +1,4 @@
-#include "core/acl/scope.hpp"
+#include "kestu/acl/scope.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The access table generated for Tovra at build time from src/tovra/capabilities.
 #include <gtest/gtest.h>
 
-#include "core/acl/scope.hpp"
+#include "kestu/acl/scope.hpp"
 #include "tovra/capabilities/authority.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "util/url_pattern.hpp"
+#include "kestu/util/url_pattern.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/test_runtime.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/app_manager.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/app_manager.hpp"
 
 namespace kestu::testing {
 

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "app/app_support.hpp"
-#include "core/app/builder.hpp"
-#include "core/menu/item.hpp"
-#include "core/scripts/template.hpp"
-#include "util/z85.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/menu/item.hpp"
+#include "kestu/scripts/template.hpp"
+#include "kestu/util/z85.hpp"
 
 namespace kestu {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/bundle_type.hpp"
+#include "kestu/process/bundle_type.hpp"
 
 namespace {
 

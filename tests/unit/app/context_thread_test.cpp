@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/context_thread.hpp"
+#include "kestu/app/context_thread.hpp"
 
 namespace kestu {
 namespace {

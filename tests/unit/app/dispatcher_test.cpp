@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/test_runtime.hpp"
-#include "core/runtime/dispatcher.hpp"
-#include "core/runtime/handle.hpp"
+#include "kestu/desktop/dispatcher.hpp"
+#include "kestu/desktop/handle.hpp"
 
 namespace kestu::runtime {
 namespace {

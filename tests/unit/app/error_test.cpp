@@ -1,7 +1,7 @@
 // The texts pages see for framework and runtime errors.
 #include <gtest/gtest.h>
 
-#include "core/error.hpp"
+#include "kestu/error.hpp"
 
 namespace kestu {
 namespace {

@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "app/app_support.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/event/target.hpp"
-#include "core/app/app.hpp"
-#include "core/manager/window_builder.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/event/target.hpp"
+#include "kestu/app/app.hpp"
+#include "kestu/manager/window_builder.hpp"
 
 namespace kestu {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "core/runtime/placement.hpp"
+#include "kestu/desktop/placement.hpp"
 
 namespace kestu::runtime {
 namespace {

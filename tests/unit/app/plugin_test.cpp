@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.hpp"
-#include "core/app/plugin.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
 
 namespace kestu {
 namespace {

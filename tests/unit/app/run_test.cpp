@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include "app/test_runtime.hpp"
-#include "core/app/builder.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/app/builder.hpp"
 
 namespace kestu {
 namespace {

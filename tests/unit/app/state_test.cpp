@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/app/state.hpp"
+#include "kestu/plugin/state.hpp"
 
 namespace kestu {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/context.hpp"
-#include "core/runtime/runtime.hpp"
-#include "util/overloaded.hpp"
+#include "kestu/desktop/context.hpp"
+#include "kestu/desktop/runtime.hpp"
+#include "kestu/util/overloaded.hpp"
 
 namespace kestu::testing {
 

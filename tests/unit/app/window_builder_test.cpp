@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_support.hpp"
-#include "core/manager/window_attach.hpp"
-#include "core/manager/window_builder.hpp"
+#include "kestu/manager/window_attach.hpp"
+#include "kestu/manager/window_builder.hpp"
 
 namespace kestu {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/protocol/app_scheme.hpp"
+#include "kestu/protocol/app_scheme.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/assets/csp.hpp"
+#include "kestu/assets/csp.hpp"
 
 #include <gtest/gtest.h>
 

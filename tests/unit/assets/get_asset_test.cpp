@@ -1,4 +1,4 @@
-#include "core/assets/get_asset.hpp"
+#include "kestu/assets/get_asset.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/assets/log.hpp"
+#include "kestu/assets/log.hpp"
 #include "fixture_embedded_assets.hpp"
 #include "test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/assets/headers.hpp"
+#include "kestu/assets/headers.hpp"
 
 #include <gtest/gtest.h>
 

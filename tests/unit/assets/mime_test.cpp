@@ -1,4 +1,4 @@
-#include "util/mime.hpp"
+#include "kestu/util/mime.hpp"
 
 #include <gtest/gtest.h>
 

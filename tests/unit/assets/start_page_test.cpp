@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/assets/get_asset.hpp"
+#include "kestu/assets/get_asset.hpp"
 #include "test_support.hpp"
 #include "tovra_frontend_embedded_assets.hpp"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/assets/asset_key.hpp"
-#include "core/assets/decompress.hpp"
-#include "core/assets/embedded_assets.hpp"
+#include "kestu/assets/asset_key.hpp"
+#include "kestu/assets/decompress.hpp"
+#include "kestu/assets/embedded_assets.hpp"
 #include "fixture_embedded_assets.hpp"
 #include "test_support.hpp"
 

@@ -1,11 +1,11 @@
-#include "core/channel/channel.hpp"
+#include "kestu/channel/channel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include "../dispatch/support.hpp"
-#include "core/channel/fetch.hpp"
+#include "kestu/plugins/channel/fetch.hpp"
 
 namespace {
 

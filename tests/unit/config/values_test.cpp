@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/config/color.hpp"
-#include "core/config/geometry.hpp"
-#include "core/config/window_values.hpp"
+#include "kestu/config/color.hpp"
+#include "kestu/config/geometry.hpp"
+#include "kestu/config/window_values.hpp"
 
 namespace kestu {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "core/config/window_config.hpp"
+#include "kestu/config/window_config.hpp"
 
 namespace kestu {
 namespace {

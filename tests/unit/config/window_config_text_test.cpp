@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/config/window_config.hpp"
+#include "kestu/config/window_config.hpp"
 
 namespace kestu {
 namespace {

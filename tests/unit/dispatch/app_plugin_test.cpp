@@ -4,11 +4,11 @@
 
 #include <condition_variable>
 
-#include "core/app/bundle_type.hpp"
-#include "core/app/kestu_version.hpp"
-#include "core/commands/core_commands.hpp"
-#include "core/dispatch/on_message.hpp"
-#include "core/image/commands.hpp"
+#include "kestu/process/bundle_type.hpp"
+#include "kestu/process/version.hpp"
+#include "kestu/plugins/core_commands.hpp"
+#include "kestu/dispatch/on_message.hpp"
+#include "kestu/image/commands.hpp"
 #include "support.hpp"
 
 namespace {

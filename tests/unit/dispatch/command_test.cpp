@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <future>
 
-#include "core/dispatch/command.hpp"
-#include "core/dispatch/on_message.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/dispatch/on_message.hpp"
 #include "support.hpp"
 
 namespace {

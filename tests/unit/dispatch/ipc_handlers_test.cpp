@@ -6,10 +6,10 @@
 #include <future>
 #include <stdexcept>
 
-#include "core/app/builder.hpp"
-#include "core/app/plugin.hpp"
-#include "core/dispatch/command.hpp"
-#include "core/dispatch/ipc_handlers.hpp"
+#include "kestu/app/builder.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
+#include "kestu/dispatch/command.hpp"
+#include "kestu/app/ipc_handlers.hpp"
 #include "support.hpp"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "core/app/app_manager.hpp"
-#include "core/app/plugin.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/plugins/plugin_builder.hpp"
 
-#include "core/dispatch/invoke.hpp"
-#include "core/dispatch/on_message.hpp"
+#include "kestu/dispatch/invoke.hpp"
+#include "kestu/dispatch/on_message.hpp"
 #include "support.hpp"
 
 namespace {

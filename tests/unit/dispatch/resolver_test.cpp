@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/dispatch/invoke.hpp"
+#include "kestu/dispatch/invoke.hpp"
 #include "support.hpp"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/acl/authority.hpp"
-#include "core/app/app_handle.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/channel/queue.hpp"
-#include "core/ipc/scheme.hpp"
-#include "core/runtime/context.hpp"
+#include "kestu/acl/authority.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/ipc/channel_data_queue.hpp"
+#include "kestu/ipc/scheme.hpp"
+#include "kestu/desktop/context.hpp"
 
 namespace kestu::testing {
 

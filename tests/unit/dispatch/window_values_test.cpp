@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/theme_arg.hpp"
-#include "core/commands/window_values.hpp"
-#include "core/ipc/command_args.hpp"
-#include "core/ipc/post_message.hpp"
-#include "core/ipc/request.hpp"
+#include "kestu/plugins/window/theme_arg.hpp"
+#include "kestu/plugins/window/arguments.hpp"
+#include "kestu/ipc/command_args.hpp"
+#include "kestu/ipc/post_message.hpp"
+#include "kestu/ipc/request.hpp"
 
 namespace kestu::runtime {
 namespace {

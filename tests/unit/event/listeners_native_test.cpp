@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/event/listeners.hpp"
+#include "kestu/event/listeners.hpp"
 #include "../dispatch/support.hpp"
 #include "page_fixture.hpp"
 

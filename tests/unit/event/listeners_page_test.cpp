@@ -4,8 +4,8 @@
 #include <optional>
 #include <tuple>
 
-#include "core/event/commands.hpp"
-#include "core/event/listeners.hpp"
+#include "kestu/event/commands.hpp"
+#include "kestu/event/listeners.hpp"
 #include "page_fixture.hpp"
 
 namespace kestu {

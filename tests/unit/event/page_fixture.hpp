@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/event/listeners.hpp"
-#include "core/runtime/script_batch.hpp"
+#include "kestu/event/listeners.hpp"
+#include "kestu/desktop/script_batch.hpp"
 
 namespace kestu::testing {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/event/name.hpp"
-#include "core/event/target.hpp"
-#include "core/ipc/command_args.hpp"
+#include "kestu/event/name.hpp"
+#include "kestu/event/target.hpp"
+#include "kestu/ipc/command_args.hpp"
 
 namespace kestu {
 namespace {

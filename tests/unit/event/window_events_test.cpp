@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/event/window_events.hpp"
+#include "kestu/event/window_events.hpp"
 #include "page_fixture.hpp"
 
 namespace kestu {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/image/commands.hpp"
-#include "core/image/icon.hpp"
-#include "core/image/js_image.hpp"
-#include "core/ipc/command_args.hpp"
+#include "kestu/image/commands.hpp"
+#include "kestu/image/icon.hpp"
+#include "kestu/image/js_image.hpp"
+#include "kestu/ipc/command_args.hpp"
 
 namespace kestu {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ipc/invoke_key.hpp"
-#include "core/ipc/origin.hpp"
+#include "kestu/ipc/invoke_key.hpp"
+#include "kestu/ipc/origin.hpp"
 
 namespace kestu::ipc {
 namespace {

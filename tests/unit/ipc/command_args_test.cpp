@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ipc/command_args.hpp"
+#include "kestu/ipc/command_args.hpp"
 
 namespace demo {
 

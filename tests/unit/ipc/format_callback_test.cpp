@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ipc/format_callback.hpp"
+#include "kestu/ipc/format_callback.hpp"
 
 namespace kestu::ipc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ipc/message_scan.hpp"
+#include "kestu/ipc/message_scan.hpp"
 
 namespace kestu::ipc {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/ipc/format_callback.hpp"
-#include "core/ipc/message.hpp"
+#include "kestu/ipc/format_callback.hpp"
+#include "kestu/ipc/message.hpp"
 
 namespace kestu::ipc {
 namespace {

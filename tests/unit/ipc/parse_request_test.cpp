@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ipc/scheme.hpp"
+#include "kestu/ipc/scheme.hpp"
 
 namespace kestu::ipc {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ipc/channel_id.hpp"
-#include "core/ipc/command_args.hpp"
-#include "core/ipc/format_callback.hpp"
-#include "core/ipc/post_message.hpp"
+#include "kestu/ipc/channel_id.hpp"
+#include "kestu/ipc/command_args.hpp"
+#include "kestu/ipc/format_callback.hpp"
+#include "kestu/ipc/post_message.hpp"
 
 namespace kestu::ipc {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ipc/recent_url.hpp"
+#include "kestu/ipc/recent_url.hpp"
 
 #include <gtest/gtest.h>
 

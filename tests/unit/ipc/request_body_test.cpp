@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ipc/request_body.hpp"
+#include "kestu/ipc/request_body.hpp"
 
 namespace kestu::ipc {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "core/ipc/response.hpp"
-#include "core/ipc/scheme.hpp"
+#include "kestu/ipc/response.hpp"
+#include "kestu/ipc/scheme.hpp"
 
 namespace kestu::ipc {
 namespace {

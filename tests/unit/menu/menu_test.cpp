@@ -8,15 +8,15 @@
 #include <thread>
 
 #include "app/app_support.hpp"
-#include "core/manager/window.hpp"
-#include "core/manager/window_builder.hpp"
-#include "core/menu/accelerator.hpp"
-#include "core/menu/build.hpp"
-#include "core/menu/channels.hpp"
-#include "core/menu/item.hpp"
-#include "core/menu/payload.hpp"
-#include "core/menu/predefined.hpp"
-#include "core/menu/slots.hpp"
+#include "kestu/manager/window.hpp"
+#include "kestu/manager/window_builder.hpp"
+#include "kestu/menu/accelerator.hpp"
+#include "kestu/menu/build.hpp"
+#include "kestu/plugins/menu/channels.hpp"
+#include "kestu/menu/item.hpp"
+#include "kestu/menu/payload.hpp"
+#include "kestu/menu/predefined.hpp"
+#include "kestu/manager/menu_slots.hpp"
 
 namespace kestu::menu {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/opener/launch.hpp"
+#include "kestu/plugins/opener/launch.hpp"
 
 namespace {
 

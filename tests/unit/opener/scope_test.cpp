@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/opener/scope.hpp"
+#include "kestu/plugins/opener/scope.hpp"
 
 namespace {
 

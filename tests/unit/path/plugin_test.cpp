@@ -1,9 +1,9 @@
 // The path plugin as pages reach it: through the real dispatch, with its access entries.
 #include <gtest/gtest.h>
 
-#include "core/app/env.hpp"
-#include "core/commands/core_commands.hpp"
-#include "core/dispatch/on_message.hpp"
+#include "kestu/process/env.hpp"
+#include "kestu/plugins/core_commands.hpp"
+#include "kestu/dispatch/on_message.hpp"
 #include "dispatch/support.hpp"
 #include "support/env_guard.hpp"
 

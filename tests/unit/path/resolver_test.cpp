@@ -1,4 +1,4 @@
-#include "core/path/resolver.hpp"
+#include "kestu/path/resolver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/path/starting_binary.hpp"
+#include "kestu/path/starting_binary.hpp"
 #include "support/env_guard.hpp"
 
 namespace {

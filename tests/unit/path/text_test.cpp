@@ -1,4 +1,4 @@
-#include "core/path/text.hpp"
+#include "kestu/path/text.hpp"
 
 #include <gtest/gtest.h>
 

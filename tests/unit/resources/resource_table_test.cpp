@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/resources/resource_table.hpp"
-#include "util/os_random.hpp"
+#include "kestu/resources/resource_table.hpp"
+#include "kestu/util/os_random.hpp"
 
 namespace kestu {
 namespace {

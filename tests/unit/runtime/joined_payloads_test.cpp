@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/channel/channel.hpp"
-#include "core/event/listeners.hpp"
-#include "core/ipc/message.hpp"
-#include "core/ipc/response.hpp"
-#include "core/runtime/script_batch.hpp"
+#include "kestu/channel/channel.hpp"
+#include "kestu/event/listeners.hpp"
+#include "kestu/ipc/message.hpp"
+#include "kestu/ipc/response.hpp"
+#include "kestu/desktop/script_batch.hpp"
 
 namespace kestu::runtime {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/runtime/script_batch.hpp"
+#include "kestu/desktop/script_batch.hpp"
 
 #include <gtest/gtest.h>
 

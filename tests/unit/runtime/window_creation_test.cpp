@@ -10,12 +10,12 @@
 #include <mutex>
 #include <thread>
 
-#include "core/app/app_handle.hpp"
-#include "core/app/app_manager.hpp"
-#include "core/manager/webview_builder.hpp"
-#include "core/manager/window_builder.hpp"
+#include "kestu/manager/app_handle.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/manager/webview_builder.hpp"
+#include "kestu/manager/window_builder.hpp"
 #include "support/env_guard.hpp"
-#include "util/overloaded.hpp"
+#include "kestu/util/overloaded.hpp"
 
 namespace kestu {
 namespace {

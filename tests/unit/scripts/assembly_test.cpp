@@ -1,4 +1,4 @@
-#include "core/scripts/assembly.hpp"
+#include "kestu/scripts/assembly.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scripts/scripts.hpp"
+#include "kestu/scripts/scripts.hpp"
 
 namespace {
 

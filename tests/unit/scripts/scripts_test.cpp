@@ -1,4 +1,4 @@
-#include "core/scripts/scripts.hpp"
+#include "kestu/scripts/scripts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/scripts/template.hpp"
+#include "kestu/scripts/template.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "tovra/offline_page.hpp"
 #include "tovra/retry_policy.hpp"
 #include "tovra/window_state.hpp"
-#include "util/os_random.hpp"
+#include "kestu/util/os_random.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The writer of the program's own small files: the whole new contents or the old, and nothing
 // left beside the file.
-#include "util/atomic_file.hpp"
+#include "kestu/util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

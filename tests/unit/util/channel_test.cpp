@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "util/task/mpsc.hpp"
-#include "util/task/oneshot.hpp"
+#include "kestu/util/task/mpsc.hpp"
+#include "kestu/util/task/oneshot.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/media_type.hpp"
+#include "kestu/util/media_type.hpp"
 
 #include <gtest/gtest.h>
 

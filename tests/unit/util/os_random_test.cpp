@@ -1,4 +1,4 @@
-#include "util/os_random.hpp"
+#include "kestu/util/os_random.hpp"
 
 #include <gtest/gtest.h>
 

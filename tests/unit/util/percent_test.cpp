@@ -1,8 +1,8 @@
-#include "util/percent.hpp"
+#include "kestu/util/percent.hpp"
 
 #include <gtest/gtest.h>
 
-#include "util/utf8.hpp"
+#include "kestu/util/utf8.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/semver.hpp"
+#include "kestu/util/semver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/task/runtime.hpp"
+#include "kestu/util/task/workers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "util/task/mpsc.hpp"
-#include "util/task/oneshot.hpp"
+#include "kestu/util/task/mpsc.hpp"
+#include "kestu/util/task/oneshot.hpp"
 
 namespace {
 

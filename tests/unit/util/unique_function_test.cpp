@@ -1,4 +1,4 @@
-#include "util/unique_function.hpp"
+#include "kestu/util/unique_function.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "util/url.hpp"
+#include "kestu/util/url.hpp"
 
 #include <gtest/gtest.h>
 
-#include "util/ascii.hpp"
-#include "util/url_pattern.hpp"
+#include "kestu/util/ascii.hpp"
+#include "kestu/util/url_pattern.hpp"
 
 namespace {
 

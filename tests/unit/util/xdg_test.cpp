@@ -1,4 +1,4 @@
-#include "util/xdg.hpp"
+#include "kestu/util/xdg.hpp"
 
 #include "support/env_guard.hpp"
 

@@ -1,4 +1,4 @@
-#include "util/z85.hpp"
+#include "kestu/util/z85.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "core/service/download_name.hpp"
-#include "core/service/download_publish.hpp"
-#include "core/service/download_source.hpp"
+#include "kestu/service/download_name.hpp"
+#include "kestu/service/download_publish.hpp"
+#include "kestu/service/download_source.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "core/service/dropped_files.hpp"
+#include "kestu/service/dropped_files.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <set>
 
-#include "core/service/download_name.hpp"
-#include "core/service/title_badge.hpp"
-#include "core/service/zoom_steps.hpp"
+#include "kestu/service/download_name.hpp"
+#include "kestu/service/title_badge.hpp"
+#include "kestu/service/zoom_steps.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/service/permission_memory.hpp"
-#include "core/service/zoom_steps.hpp"
+#include "kestu/service/permission_memory.hpp"
+#include "kestu/service/zoom_steps.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <condition_variable>
 
-#include "core/app/app_manager.hpp"
-#include "core/commands/core_commands.hpp"
-#include "core/event/target.hpp"
-#include "core/dispatch/on_message.hpp"
-#include "core/manager/window.hpp"
+#include "kestu/manager/app_manager.hpp"
+#include "kestu/plugins/core_commands.hpp"
+#include "kestu/event/target.hpp"
+#include "kestu/dispatch/on_message.hpp"
+#include "kestu/manager/window.hpp"
 #include "dispatch/support.hpp"
 
 namespace kestu {

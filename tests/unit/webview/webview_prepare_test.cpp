@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/manager/webview_prepare.hpp"
-#include "core/runtime/pending_webview.hpp"
-#include "core/runtime/placement.hpp"
+#include "kestu/manager/webview_prepare.hpp"
+#include "kestu/desktop/pending_webview.hpp"
+#include "kestu/desktop/placement.hpp"
 
 namespace kestu {
 namespace {

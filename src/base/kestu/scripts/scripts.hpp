@@ -1,0 +1,70 @@
+#pragma once
+// Renders the page-side scripts that every web view receives, from the
+// embedded sources and the values each one needs.
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestu/scripts/script_text.hpp"
+
+namespace kestu::scripts {
+
+inline constexpr std::string_view kOsName = "linux";
+inline constexpr std::string_view kPathSeparator = "/";
+inline constexpr std::string_view kPathDelimiter = ":";
+inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__KESTU_CHANNEL__|fetch";
+// The page globals through which the event bus delivers events and keeps the
+// page's listener entries.
+inline constexpr std::string_view kListenersFunctionName = "__internal_unstable_listeners_function_id__";
+inline constexpr std::string_view kListenersObjectName = "__internal_unstable_listeners_object_id__";
+
+using Rendered = std::expected<std::string, std::string>;
+
+// Marks the page and creates window.__KESTU_INTERNALS__; needs no values.
+[[nodiscard]] std::string_view bootstrap_script();
+
+// The IPC sender, rendered once per process with its invoke key.
+[[nodiscard]] Rendered render_invoke_initialization_script(std::string_view invoke_key);
+
+// __KESTU_INTERNALS__.metadata for one web view.
+[[nodiscard]] Rendered render_metadata_script(std::string_view window_label, std::string_view webview_label);
+
+struct MainScriptOptions {
+  bool freeze_prototype = false;
+  // The web view serves its custom schemes as https instead of http.
+  bool use_https_scheme = false;
+};
+
+// The callback registry and invoke client (part of the main script).
+[[nodiscard]] Rendered render_core_script(bool use_https_scheme);
+
+// Pattern, IPC, callback registry and invoke, and the event delivery function.
+[[nodiscard]] Rendered render_main_script(const MainScriptOptions& options);
+
+// Keyboard and wheel zoom (for web views with zoom hotkeys enabled).
+[[nodiscard]] Rendered render_zoom_hotkeys_script();
+
+// The service page's file drops, for a script world of its own: drops on a page of `origin`
+// are given again with the dropped files, which the world's message handler `handler` answers.
+[[nodiscard]] Rendered render_service_drop_script(std::string_view origin, std::string_view handler);
+
+// Notification.requestPermission() for every frame: "granted" at once on a page of `origin`,
+// "denied" on every other.
+[[nodiscard]] Rendered render_service_notifications_script(std::string_view origin);
+
+// The event plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__).
+[[nodiscard]] Rendered render_event_plugin_script();
+
+// The path plugin's initialization script: the path separator and the list delimiter of
+// this system on __KESTU_INTERNALS__.plugins.path.
+[[nodiscard]] Rendered render_path_plugin_script();
+
+// The window plugin's initialization script: marked elements move and maximize the window.
+[[nodiscard]] Rendered render_drag_region_script();
+
+// The global API scripts in injection order: the window.__KESTU__ bundle, then
+// the opener plugin's addition to it. Every call shares the same two texts.
+[[nodiscard]] std::vector<ScriptText> global_api_scripts();
+
+}  // namespace kestu::scripts

@@ -1,0 +1,86 @@
+#pragma once
+// The plugin a builder makes from hooks: the way an application or a command set writes a
+// plugin without implementing Plugin itself.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kestu/plugin/plugin.hpp"
+
+namespace kestu {
+
+// What a plugin's setup hook receives besides the application handle.
+struct PluginApi {
+  std::string name;
+  nlohmann::json raw_config;
+};
+
+// The plugin the plugin builder produces.
+class KestuPlugin final : public Plugin {
+ public:
+  using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&, const PluginApi&)>;
+  // Parses the configuration; the error is the parse error's text. Default: only null passes.
+  using ConfigParser = std::function<std::expected<void, std::string>(const nlohmann::json&)>;
+
+  [[nodiscard]] const std::string& name() const override { return name_; }
+  std::expected<void, std::string> initialize(const AppHandle& app, const nlohmann::json& config) override;
+  [[nodiscard]] std::optional<std::string> initialization_script() const override;
+  [[nodiscard]] std::optional<InitializationScript> initialization_script_2() const override { return script_; }
+  void window_created(const Window& w) override { if (window_created_) window_created_(w); }
+  void webview_created(const Webview& v) override { if (webview_created_) webview_created_(v); }
+  bool on_navigation(const Webview& v, const std::string& url) override { return !navigation_ || navigation_(v, url); }
+  void on_page_load(const Webview& v, const PageLoadPayload& p) override { if (page_load_) page_load_(v, p); }
+  void on_event(const AppHandle& a, const RunEvent& e) override { if (event_) event_(a, e); }
+  bool extend_api(Invoke& invoke) override;
+
+  [[nodiscard]] const std::shared_ptr<AppHandle>& app() const { return app_; }
+
+ private:
+  friend class PluginBuilder;
+  explicit KestuPlugin(std::string name) : name_(std::move(name)) {}
+
+  std::string name_;
+  std::shared_ptr<AppHandle> app_;
+  std::optional<SetupHook> setup_;
+  ConfigParser parse_config_;
+  std::function<bool(Invoke&)> invoke_handler_;
+  std::optional<InitializationScript> script_;
+  std::function<bool(const Webview&, const std::string&)> navigation_;
+  std::function<void(const Webview&, const PageLoadPayload&)> page_load_;
+  std::function<void(const Window&)> window_created_;
+  std::function<void(const Webview&)> webview_created_;
+  std::function<void(const AppHandle&, const RunEvent&)> event_;
+  std::map<std::string, UriSchemeHandler> uri_scheme_protocols_;
+};
+
+struct PluginBuilderError {
+  // The only way a plugin can be refused: a name reserved for the framework.
+  std::string reserved_name;
+};
+
+class PluginBuilder {
+ public:
+  explicit PluginBuilder(std::string name);
+
+  PluginBuilder& setup(KestuPlugin::SetupHook hook);
+  PluginBuilder& config_parser(KestuPlugin::ConfigParser parser);
+  PluginBuilder& invoke_handler(std::function<bool(Invoke&)> handler);
+  PluginBuilder& js_init_script(std::string script, bool for_main_frame_only = true);
+  PluginBuilder& on_navigation(std::function<bool(const Webview&, const std::string&)> hook);
+  PluginBuilder& on_page_load(std::function<void(const Webview&, const PageLoadPayload&)> hook);
+  PluginBuilder& on_window_ready(std::function<void(const Window&)> hook);
+  PluginBuilder& on_webview_ready(std::function<void(const Webview&)> hook);
+  PluginBuilder& on_event(std::function<void(const AppHandle&, const RunEvent&)> hook);
+  PluginBuilder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
+
+  std::expected<std::unique_ptr<KestuPlugin>, PluginBuilderError> try_build();
+
+ private:
+  std::unique_ptr<KestuPlugin> plugin_;
+};
+
+}  // namespace kestu

@@ -1,9 +1,0 @@
-#pragma once
-// The GTK runtime as the application builder asks for it; no GTK types cross this header.
-#include "core/runtime/runtime.hpp"
-
-namespace kestu::runtime {
-
-[[nodiscard]] RuntimeFactory desktop_runtime();
-
-}  // namespace kestu::runtime

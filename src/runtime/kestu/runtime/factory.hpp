@@ -1,0 +1,9 @@
+#pragma once
+// The GTK runtime as the application builder asks for it; no GTK types cross this header.
+#include "kestu/desktop/runtime.hpp"
+
+namespace kestu::runtime {
+
+[[nodiscard]] RuntimeFactory desktop_runtime();
+
+}  // namespace kestu::runtime

@@ -1,0 +1,18 @@
+#include "kestu/runtime/webview/handlers.hpp"
+
+#include "kestu/runtime/desktop_runtime.hpp"
+#include "kestu/runtime/webview/service_features.hpp"
+
+namespace kestu::runtime {
+
+void connect_webview_handlers(WebKitWebView* view, WebviewState& state) {
+  // First, so that its refusal of a dropped file's navigation is decided before the application's.
+  if (state.drag_drop) connect_drag_drop_handlers(view, state);
+  connect_navigation_handlers(view, state);
+  connect_script_message_handler(view, state);
+  connect_load_failed_handlers(view, state);
+  connect_web_process_handlers(view, state);
+  if (auto* service = state.runtime->service()) connect_service_webview(*service, view, state);
+}
+
+}  // namespace kestu::runtime

@@ -1,0 +1,16 @@
+#pragma once
+// Creation of native windows on the main thread, and the GTK signals that become window events.
+#include "kestu/runtime/desktop_runtime.hpp"
+
+namespace kestu::runtime {
+
+[[nodiscard]] Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
+                                                                         PendingWindow pending);
+
+// The client-area size in physical pixels.
+[[nodiscard]] PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window);
+
+// Re-lays out the web views of a window that follow its size.
+void autoresize_webviews(WindowWrapper& window);
+
+}  // namespace kestu::runtime

@@ -1,7 +1,0 @@
-#pragma once
-#include "util/log.hpp"
-
-namespace kestu::runtime {
-using util::fatal;
-using util::log_error;
-}  // namespace kestu::runtime
