@@ -3,7 +3,7 @@
 #include "kestu/service/title_badge.hpp"
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/webview/service_features.hpp"
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/launcher.hpp"
 #include "kestu/runtime/window_store.hpp"
 #include "kestu/util/task/boundary.hpp"
 

@@ -1,7 +1,7 @@
 // Undecorated resizable windows are resized from the border of their web view.
 #include "kestu/desktop/placement.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/pointer.hpp"
 
 namespace kestu::runtime {
 

@@ -3,7 +3,7 @@
 #include "kestu/image/icon.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/window/extras.hpp"
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/appearance.hpp"
 
 namespace kestu::runtime {
 

@@ -4,7 +4,7 @@
 
 #include "kestu/desktop/placement.hpp"
 #include "kestu/runtime/log.hpp"
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/appearance.hpp"
 #include "kestu/runtime/window/geometry.hpp"
 #include "kestu/runtime/window/signals.hpp"
 

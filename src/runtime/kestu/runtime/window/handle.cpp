@@ -1,6 +1,6 @@
 // Kept apart because the X11 headers define macros (None, Status, Bool...) that must not
 // leak into the rest of the runtime.
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/handle.hpp"
 
 // After every header of ours: the X11 macros would break their enumerations.
 #include <gdk/gdkx.h>

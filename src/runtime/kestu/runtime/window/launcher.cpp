@@ -1,13 +1,15 @@
 // Badge and progress through the launcher entry API that docks and panels listen to on the
 // session bus: one "Update" signal naming the desktop entry, with only the properties that change.
+#include "kestu/runtime/window/launcher.hpp"
+
 #include <fmt/format.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 
 #include "kestu/runtime/log.hpp"
-#include "kestu/runtime/window/ops.hpp"
 
 namespace kestu::runtime {
 

@@ -1,4 +1,4 @@
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/pointer.hpp"
 #include "kestu/runtime/window/extras.hpp"
 #include "kestu/runtime/window/geometry.hpp"
 #include "kestu/util/task/boundary.hpp"

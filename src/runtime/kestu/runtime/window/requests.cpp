@@ -2,7 +2,10 @@
 // calls or a call into the file that owns that concern.
 #include "kestu/runtime/window/app_theme.hpp"
 #include "kestu/runtime/window/geometry.hpp"
-#include "kestu/runtime/window/ops.hpp"
+#include "kestu/runtime/window/pointer.hpp"
+#include "kestu/runtime/window/appearance.hpp"
+#include "kestu/runtime/window/handle.hpp"
+#include "kestu/runtime/window/launcher.hpp"
 #include "kestu/runtime/window_store.hpp"
 
 namespace kestu::runtime {
