@@ -13,7 +13,7 @@
 #include "kestu/runtime/factory.hpp"
 #include "tovra/commands.hpp"
 #include "tovra/config.hpp"
-#include "tovra/context.hpp"
+#include "tovra/client_context.hpp"
 #include "tovra/instance.hpp"
 #include "tovra/links.hpp"
 #include "tovra/resilience.hpp"

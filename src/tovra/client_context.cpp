@@ -1,4 +1,4 @@
-#include "tovra/context.hpp"
+#include "tovra/client_context.hpp"
 
 #include "kestu/acl/model.hpp"
 #include "kestu/assets/embedded_assets.hpp"
