@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestu/config/window_config.hpp"
-#include "kestu/config/window_values.hpp"
+#include "kestu/config/window_options.hpp"
 #include "kestu/ipc/json_decode.hpp"
 #include "kestu/desktop/types.hpp"
 

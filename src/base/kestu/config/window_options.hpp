@@ -1,6 +1,7 @@
 #pragma once
-// The enumerations and small records a window configuration carries: theme, title-bar
-// style, overflow prevention, window effects, background throttling and scroll-bar style.
+// The options a window configuration chooses among, as enumerations and small records:
+// theme, title-bar style, overflow prevention, window effects, background throttling and
+// scroll-bar style.
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "kestu/config/window_values.hpp"
+#include "kestu/config/window_options.hpp"
 
 #include <array>
 #include <string>
