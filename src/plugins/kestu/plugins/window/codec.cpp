@@ -1,4 +1,4 @@
-#include "kestu/plugins/window/arguments.hpp"
+#include "kestu/plugins/window/codec.hpp"
 
 #include <array>
 #include <string_view>
