@@ -2,7 +2,7 @@
 
 #include "kestu/config/color.hpp"
 #include "kestu/config/geometry.hpp"
-#include "kestu/config/window_values.hpp"
+#include "kestu/config/window_options.hpp"
 
 namespace kestu {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kestu/plugins/window/theme_arg.hpp"
-#include "kestu/plugins/window/arguments.hpp"
+#include "kestu/plugins/window/codec.hpp"
 #include "kestu/ipc/command_args.hpp"
 #include "kestu/ipc/post_message.hpp"
 #include "kestu/ipc/request.hpp"
