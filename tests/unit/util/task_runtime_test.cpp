@@ -15,18 +15,18 @@
 
 namespace {
 
-using kestu::util::TaskRuntime;
+using kestu::util::Workers;
 
-TEST(TaskRuntime, DefaultSizeIsAtLeastTwo) {
-  EXPECT_GE(TaskRuntime::default_worker_count(), 2u);
-  EXPECT_GE(kestu::util::task_runtime().worker_count(), 2u);
+TEST(Workers, DefaultSizeIsAtLeastTwo) {
+  EXPECT_GE(Workers::default_worker_count(), 2u);
+  EXPECT_GE(kestu::util::workers().worker_count(), 2u);
 }
 
-TEST(TaskRuntime, RunsEveryTaskOnWorkerThreads) {
+TEST(Workers, RunsEveryTaskOnWorkerThreads) {
   constexpr int kTasks = 1000;
   auto [tx, rx] = kestu::util::mpsc::channel<std::thread::id>();
   {
-    TaskRuntime runtime(4);
+    Workers runtime(4);
     for (int i = 0; i < kTasks; ++i) {
       EXPECT_TRUE(runtime.spawn([tx = tx] { tx.send(std::this_thread::get_id()); }));
     }
@@ -45,11 +45,11 @@ TEST(TaskRuntime, RunsEveryTaskOnWorkerThreads) {
 
 // A task that throws must not end the process from the bottom of its worker thread: the
 // exception's text is logged and the worker goes on with the next task.
-TEST(TaskRuntime, ThrowingTaskIsLoggedAndTheWorkerGoesOn) {
+TEST(Workers, ThrowingTaskIsLoggedAndTheWorkerGoesOn) {
   std::atomic<int> ran = 0;
   ::testing::internal::CaptureStderr();
   {
-    TaskRuntime runtime(1);
+    Workers runtime(1);
     runtime.spawn([] { throw std::runtime_error("task broke"); });
     runtime.spawn([] { throw 7; });
     runtime.spawn([&ran] { ++ran; });
@@ -60,9 +60,9 @@ TEST(TaskRuntime, ThrowingTaskIsLoggedAndTheWorkerGoesOn) {
   EXPECT_NE(errors.find("unknown type"), std::string::npos) << errors;
 }
 
-TEST(TaskRuntime, ShutdownRunsQueuedAndNestedTasks) {
+TEST(Workers, ShutdownRunsQueuedAndNestedTasks) {
   std::atomic<int> ran = 0;
-  TaskRuntime runtime(2);
+  Workers runtime(2);
   // Hold both workers so the rest queue up behind them.
   auto [gate_tx, gate_rx] = kestu::util::oneshot::channel<int>();
   auto gate = std::make_shared<kestu::util::oneshot::Receiver<int>>(std::move(gate_rx));
@@ -92,9 +92,9 @@ TEST(TaskRuntime, ShutdownRunsQueuedAndNestedTasks) {
   runtime.shutdown();  // a second call is harmless
 }
 
-TEST(TaskRuntime, TasksCanBlockOnEachOther) {
+TEST(Workers, TasksCanBlockOnEachOther) {
   // A task waiting on a reply from another task must not starve the pool.
-  TaskRuntime runtime(2);
+  Workers runtime(2);
   auto [reply_tx, reply_rx] = kestu::util::oneshot::channel<int>();
   auto [done_tx, done_rx] = kestu::util::oneshot::channel<int>();
   runtime.spawn([rx = std::move(reply_rx), tx = std::move(done_tx)]() mutable { tx.send(*rx.recv() * 2); });
@@ -102,9 +102,9 @@ TEST(TaskRuntime, TasksCanBlockOnEachOther) {
   EXPECT_EQ(done_rx.recv(), 42);
 }
 
-TEST(TaskRuntime, GlobalRuntimeRunsTasks) {
+TEST(Workers, GlobalRuntimeRunsTasks) {
   auto [tx, rx] = kestu::util::oneshot::channel<int>();
-  kestu::util::task_runtime().spawn([tx = std::move(tx)]() mutable { tx.send(7); });
+  kestu::util::workers().spawn([tx = std::move(tx)]() mutable { tx.send(7); });
   EXPECT_EQ(rx.recv(), 7);
 }
 

@@ -149,7 +149,7 @@ class CommandDecl {
               auto args = self.read_all(invoke.message);
               if (!args) return (void)invoke.resolver.invoke_error(args.error());
               // A runtime that has shut down drops the task, and with it the answer.
-              (void)util::task_runtime().spawn(
+              (void)util::workers().spawn(
                   [shared, message = std::move(invoke.message), resolver = invoke.resolver,
                    args = std::make_shared<std::tuple<Ts...>>(std::move(*args))]() mutable {
                     (void)run_guarded(resolver, [&] {
