@@ -13,7 +13,7 @@
 // function may take the call's `const InvokeMessage&` before its arguments. It returns void,
 // a value convertible to JSON, ipc::Bytes, an ipc::InvokeResponseBody or ipc::InvokeResponse,
 // or a Result of one of these. `sync` runs it inside the handler; `async` decodes the
-// arguments first and then runs it as a task on the asynchronous task runtime.
+// arguments first and then runs it as a task on the worker pool (util::workers()).
 #include <functional>
 #include <map>
 #include <string>
