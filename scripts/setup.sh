@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Needs root (or sudo); a machine that already has them skips the install.
 #   scripts/setup.sh        what building and testing need
-#   scripts/setup.sh fuzz   also clang 19 and its libFuzzer runtime (fuzz/run)
+#   scripts/setup.sh fuzz   also clang 19, its libFuzzer runtime (fuzz/run) and clang-format-19 (.clang-format)
 set -euo pipefail
 
 packages=(
@@ -20,7 +20,7 @@ packages=(
 )
 
 # libFuzzer comes with clang's runtime libraries; g++ has no counterpart.
-[ "${1:-}" = fuzz ] && packages+=(clang-19 libclang-rt-19-dev)
+[ "${1:-}" = fuzz ] && packages+=(clang-19 libclang-rt-19-dev clang-format-19)
 
 missing=()
 # Node.js (for the WebDriver client) may come from elsewhere than Debian; take Debian's only when none is there.

@@ -38,7 +38,7 @@ void hand_to_browser(const kestu::AppHandle& app, const std::string& url) {
     kestu::util::log_warn(fmt::format("a link to {} was neither opened in the client nor handed on", url));
     return;
   }
-  (void)kestu::util::task_runtime().spawn([app, url] {
+  (void)kestu::util::workers().spawn([app, url] {
     if (auto r = kestu::opener::open_url_in_global_scope(app, url); !r)
       kestu::util::log_warn(fmt::format("could not hand {} to the desktop: {}", url, r.error().message()));
   });

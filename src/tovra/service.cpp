@@ -20,7 +20,7 @@ namespace {
 
 // Off the main thread: starting a handler waits for its exec, and a reveal for the bus.
 void on_worker(std::function<kestu::opener::Result<>()> action, std::string what) {
-  (void)kestu::util::task_runtime().spawn([action = std::move(action), what = std::move(what)] {
+  (void)kestu::util::workers().spawn([action = std::move(action), what = std::move(what)] {
     if (auto r = action(); !r) kestu::util::log_warn(fmt::format("could not {}: {}", what, r.error().message()));
   });
 }

@@ -71,7 +71,7 @@ void scenario(const AppHandle& app) {
   auto [tx, rx] = util::oneshot::channel<bool>();
   *started = std::move(tx);
   worker_busy = true;
-  util::task_runtime().spawn([dispatcher = main->dispatcher(), started] {
+  util::workers().spawn([dispatcher = main->dispatcher(), started] {
     started->send(true);
     while (dispatcher.get<runtime::wm::Title>()) {
     }

@@ -58,8 +58,8 @@ void scenario(const AppHandle& app) {
   }
 
   auto [tx, rx] = util::oneshot::channel<bool>();
-  util::task_runtime().spawn([] { throw std::runtime_error("worker task broke"); });
-  util::task_runtime().spawn([tx = std::make_shared<decltype(tx)>(std::move(tx))] { tx->send(true); });
+  util::workers().spawn([] { throw std::runtime_error("worker task broke"); });
+  util::workers().spawn([tx = std::make_shared<decltype(tx)>(std::move(tx))] { tx->send(true); });
   e2e::check(rx.recv().value_or(false), "the worker pool stopped after a throwing task");
 
   // A custom-scheme handler that throws what is not a std::exception: the request fails in the

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/app_support.hpp"
+#include "support/app_handle.hpp"
 #include "kestu/plugins/plugin_builder.hpp"
 #include "kestu/app/builder.hpp"
 #include "kestu/menu/item.hpp"

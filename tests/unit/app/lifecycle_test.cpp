@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/app_support.hpp"
+#include "support/app_handle.hpp"
 #include "kestu/plugins/plugin_builder.hpp"
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/event/target.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/test_runtime.hpp"
+#include "support/test_runtime.hpp"
 #include "kestu/plugins/plugin_builder.hpp"
 #include "kestu/app/builder.hpp"
 

@@ -13,9 +13,6 @@ namespace kestu {
 
 namespace {
 
-// GCC 12 sees the variants moved through std::visit as possibly uninitialized; they are not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 RunEvent to_app_event(runtime::RunEvent event) {
   return std::visit(util::Overloaded{
                         [](runtime::run_event::Exit&) -> RunEvent { return run_event::Exit{}; },
@@ -36,7 +33,6 @@ RunEvent to_app_event(runtime::RunEvent event) {
                     },
                     event);
 }
-#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -10,12 +10,6 @@ using namespace decode;
 
 }  // namespace
 
-std::optional<std::string> absolute_url_scheme(const std::string& text) {
-  auto url = util::Url::parse(text);
-  if (!url) return std::nullopt;
-  return url->scheme();
-}
-
 WebviewUrl parse_webview_url(const std::string& text) {
   auto url = util::Url::parse(text);
   if (!url) return WebviewUrl::app(text);

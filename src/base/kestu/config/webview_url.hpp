@@ -25,9 +25,6 @@ struct WebviewUrl {
   bool operator==(const WebviewUrl&) const = default;
 };
 
-// The lower-cased scheme of an absolute URL, or nothing when the text is not one.
-std::optional<std::string> absolute_url_scheme(const std::string& text);
-
 // Text that parses as an absolute URL is External for "http"/"https" and CustomProtocol
 // for any other scheme; any other text is an App path. A value that is not text is
 // rejected, as no variant of the URL shape matches it.

@@ -14,7 +14,7 @@
 #include "kestu/config/color.hpp"
 #include "kestu/config/geometry.hpp"
 #include "kestu/config/webview_url.hpp"
-#include "kestu/config/window_values.hpp"
+#include "kestu/config/window_options.hpp"
 
 namespace kestu {
 

@@ -29,11 +29,6 @@ Result<EmitArgs> make_emit_args(std::string event, const nlohmann::json& payload
   }
 }
 
-void Listeners::set_endpoints(PageEndpoints endpoints) {
-  std::lock_guard lock(endpoints_mutex_);
-  endpoints_ = std::move(endpoints);
-}
-
 EventId Listeners::listen(std::string event, EventTarget target, NativeCallback callback) {
   const EventId id = next_event_id();
   submit(PendingListen{id, std::move(event), NativeHandler{std::move(target), std::move(callback)}});
@@ -210,12 +205,7 @@ Result<> Listeners::emit_args(const EmitArgs& args, const ListenerFilter& filter
 }
 
 Result<> Listeners::emit_to_pages(const EmitArgs& args, const ListenerFilter& filter) {
-  PageEndpoints source;
-  {
-    std::lock_guard lock(endpoints_mutex_);
-    source = endpoints_;
-  }
-  const std::vector<PageEndpoint> endpoints = source ? source() : std::vector<PageEndpoint>{};
+  const std::vector<PageEndpoint> endpoints = endpoints_ ? endpoints_() : std::vector<PageEndpoint>{};
   // The scripts are built under the table's lock and evaluated after it is released: a web view
   // on the main thread evaluates inline, and its page may call back into the bus.
   std::vector<std::pair<const PageEndpoint*, std::string>> scripts;

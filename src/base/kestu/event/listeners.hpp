@@ -72,9 +72,6 @@ class Listeners {
   Listeners(const Listeners&) = delete;
   Listeners& operator=(const Listeners&) = delete;
 
-  // Replaces the source of web views; the application sets it once its registry exists.
-  void set_endpoints(PageEndpoints endpoints);
-
   // One counter for native and page listeners alike, from 0.
   EventId next_event_id() { return next_id_.fetch_add(1, std::memory_order_relaxed); }
 
@@ -148,8 +145,7 @@ class Listeners {
   void submit(PendingOp op);
   void apply(PendingOp& op);
 
-  PageEndpoints endpoints_;
-  mutable std::mutex endpoints_mutex_;
+  const PageEndpoints endpoints_;
 
   std::atomic<EventId> next_id_{0};
 

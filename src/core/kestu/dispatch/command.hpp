@@ -13,7 +13,7 @@
 // function may take the call's `const InvokeMessage&` before its arguments. It returns void,
 // a value convertible to JSON, ipc::Bytes, an ipc::InvokeResponseBody or ipc::InvokeResponse,
 // or a Result of one of these. `sync` runs it inside the handler; `async` decodes the
-// arguments first and then runs it as a task on the asynchronous task runtime.
+// arguments first and then runs it as a task on the worker pool (util::workers()).
 #include <functional>
 #include <map>
 #include <string>
@@ -149,7 +149,7 @@ class CommandDecl {
               auto args = self.read_all(invoke.message);
               if (!args) return (void)invoke.resolver.invoke_error(args.error());
               // A runtime that has shut down drops the task, and with it the answer.
-              (void)util::task_runtime().spawn(
+              (void)util::workers().spawn(
                   [shared, message = std::move(invoke.message), resolver = invoke.resolver,
                    args = std::make_shared<std::tuple<Ts...>>(std::move(*args))]() mutable {
                     (void)run_guarded(resolver, [&] {

@@ -19,7 +19,6 @@ class AppHandle {
       : manager_(std::move(manager)), runtime_(std::move(runtime)) {}
 
   [[nodiscard]] AppManager& manager() const { return *manager_; }
-  [[nodiscard]] const std::shared_ptr<AppManager>& manager_ptr() const { return manager_; }
   [[nodiscard]] const runtime::DesktopRuntimeHandle& runtime_handle() const { return runtime_; }
 
   // Initialises the plugin at once and registers it only if that succeeded.

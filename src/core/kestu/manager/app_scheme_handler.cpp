@@ -44,7 +44,7 @@ UriSchemeHandler app_scheme_handler(const AppHandle& app, std::string webview_or
       }
       responder.respond(std::move(out));
     };
-    util::task_runtime().spawn(std::move(work));
+    util::workers().spawn(std::move(work));
   };
 }
 

@@ -80,7 +80,7 @@ void scoped_open(Invoke& invoke, const char* target_key, Check check) {
   if (*with && **with == kInAppBrowser) with->reset();
   auto scope = call_scope(m.app, invoke.access);
   if (!scope) return (void)invoke.resolver.invoke_error(scope.error());
-  (void)util::task_runtime().spawn([app = m.app, resolver = invoke.resolver, target = std::move(*target),
+  (void)util::workers().spawn([app = m.app, resolver = invoke.resolver, target = std::move(*target),
                                     with = std::move(*with), scope = std::move(*scope), check]() {
     (void)run_guarded(resolver, [&] {
       auto checked = check(app, scope.entries(), target, with);

@@ -4,7 +4,7 @@
 #include "kestu/manager/page_life.hpp"
 #include "kestu/plugins/command_plugin.hpp"
 #include "kestu/plugins/core_commands.hpp"
-#include "kestu/plugins/window/arguments.hpp"
+#include "kestu/plugins/window/codec.hpp"
 #include "kestu/dispatch/command.hpp"
 #include "kestu/manager/window_builder.hpp"
 

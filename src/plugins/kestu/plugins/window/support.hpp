@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestu/plugins/window/arguments.hpp"
+#include "kestu/plugins/window/codec.hpp"
 #include "kestu/dispatch/command.hpp"
 #include "kestu/manager/window.hpp"
 #include "kestu/desktop/messages.hpp"

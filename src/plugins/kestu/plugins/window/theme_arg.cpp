@@ -1,6 +1,6 @@
 #include "kestu/plugins/window/theme_arg.hpp"
 
-#include "kestu/config/window_values.hpp"
+#include "kestu/config/window_options.hpp"
 
 namespace kestu::runtime {
 

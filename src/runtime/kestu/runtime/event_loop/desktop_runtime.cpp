@@ -186,7 +186,7 @@ void DesktopRuntime::run(RunEventHandler handler) {
   unanswered.clear();
   pending_replies().drop_all();
   deliver(run_event::Exit{});
-  util::task_runtime().shutdown();
+  util::workers().shutdown();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(0);

@@ -7,7 +7,7 @@
 #include "kestu/runtime/webview/uri_scheme_glue.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
-#include "kestu/runtime/webview/wrapper.hpp"
+#include "kestu/runtime/webview/entry.hpp"
 #include "kestu/runtime/window/signals.hpp"
 
 namespace kestu::runtime {

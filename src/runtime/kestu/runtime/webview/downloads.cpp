@@ -20,7 +20,7 @@
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/webview/service_features.hpp"
-#include "kestu/runtime/webview/wrapper.hpp"
+#include "kestu/runtime/webview/entry.hpp"
 #include "kestu/runtime/window/launcher.hpp"
 #include "kestu/util/task/boundary.hpp"
 #include "kestu/util/url.hpp"

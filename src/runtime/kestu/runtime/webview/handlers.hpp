@@ -2,7 +2,7 @@
 // WebKit signal handlers of a web view, edge resizing, placement and automation.
 #include <webkit2/webkit2.h>
 
-#include "kestu/runtime/webview/wrapper.hpp"
+#include "kestu/runtime/webview/entry.hpp"
 #include "kestu/runtime/window_store.hpp"
 
 namespace kestu::runtime {

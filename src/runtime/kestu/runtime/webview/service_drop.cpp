@@ -57,7 +57,7 @@ gboolean on_drop_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   features->drop_questions.try_emplace(id, reply, jsc_value_get_context(message));
   std::vector<std::filesystem::path> paths(dropped.begin(), dropped.end());
   // The files may be large or on a slow disk: read on a worker, answered on the main thread.
-  const bool spawned = util::task_runtime().spawn([runtime, features, id, paths = std::move(paths)] {
+  const bool spawned = util::workers().spawn([runtime, features, id, paths = std::move(paths)] {
     service::DropContents contents;
     (void)util::guarded("reading dropped files", [&] {
       contents = service::read_dropped_files(paths);

@@ -13,7 +13,7 @@
 #include "kestu/service/permission_memory.hpp"
 #include "kestu/runtime/gobject_ptr.hpp"
 #include "kestu/runtime/webview/service_integration.hpp"
-#include "kestu/runtime/webview/wrapper.hpp"
+#include "kestu/runtime/webview/entry.hpp"
 
 namespace kestu::runtime {
 

@@ -8,7 +8,7 @@
 #include "kestu/ipc/scheme.hpp"
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/gobject_ptr.hpp"
-#include "kestu/runtime/webview/wrapper.hpp"
+#include "kestu/runtime/webview/entry.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {

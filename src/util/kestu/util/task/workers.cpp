@@ -7,20 +7,20 @@
 
 namespace kestu::util {
 
-std::size_t TaskRuntime::default_worker_count() noexcept {
+std::size_t Workers::default_worker_count() noexcept {
   return std::max<std::size_t>(2, std::thread::hardware_concurrency());
 }
 
-TaskRuntime::TaskRuntime(std::size_t workers) : worker_count_(std::max<std::size_t>(1, workers)) {
+Workers::Workers(std::size_t count) : worker_count_(std::max<std::size_t>(1, count)) {
   workers_.reserve(worker_count_);
   for (std::size_t i = 0; i < worker_count_; ++i) {
     workers_.emplace_back([this] { work(); });
   }
 }
 
-TaskRuntime::~TaskRuntime() { shutdown(); }
+Workers::~Workers() { shutdown(); }
 
-bool TaskRuntime::spawn(Task task) {
+bool Workers::spawn(Task task) {
   if (!task) return true;
   {
     std::lock_guard lock(mutex_);
@@ -31,7 +31,7 @@ bool TaskRuntime::spawn(Task task) {
   return true;
 }
 
-void TaskRuntime::shutdown() {
+void Workers::shutdown() {
   // Held for the whole shutdown so that a second caller returns only once the
   // workers are really gone.
   std::lock_guard shutting_down(shutdown_mutex_);
@@ -54,7 +54,7 @@ void TaskRuntime::shutdown() {
   }
 }
 
-void TaskRuntime::work() {
+void Workers::work() {
   for (;;) {
     Task task;
     {
@@ -71,9 +71,9 @@ void TaskRuntime::work() {
   }
 }
 
-TaskRuntime& task_runtime() {
-  static TaskRuntime* const runtime = new TaskRuntime();
-  return *runtime;
+Workers& workers() {
+  static Workers* const pool = new Workers();
+  return *pool;
 }
 
 }  // namespace kestu::util

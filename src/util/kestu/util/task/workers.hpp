@@ -1,5 +1,5 @@
 #pragma once
-// The asynchronous task runtime: a fixed pool of worker threads that run
+// The workers of asynchronous tasks: a fixed pool of threads that run
 // detached tasks in the order they were queued. Asynchronous commands run
 // here, never on the main thread, so a task may block (for example on a
 // one-shot reply from the main thread) without stalling the event loop.
@@ -14,7 +14,7 @@
 
 namespace kestu::util {
 
-class TaskRuntime {
+class Workers {
  public:
   using Task = UniqueFunction<void()>;
 
@@ -22,12 +22,12 @@ class TaskRuntime {
   // so that one blocked task never stops all the others.
   static std::size_t default_worker_count() noexcept;
 
-  explicit TaskRuntime(std::size_t workers = default_worker_count());
+  explicit Workers(std::size_t count = default_worker_count());
   // Shuts down (see shutdown()) and joins every worker.
-  ~TaskRuntime();
+  ~Workers();
 
-  TaskRuntime(const TaskRuntime&) = delete;
-  TaskRuntime& operator=(const TaskRuntime&) = delete;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
 
   // Queues a task for a worker. Returns false, and destroys the task without
   // running it, once shutdown() has finished; a task queued while the pool is
@@ -57,6 +57,6 @@ class TaskRuntime {
 // The process-wide pool. It is created on first use and never destroyed: the
 // runtime shuts it down at exit, once it has dropped every reply a worker could
 // still be waiting for, and before static destructors run.
-TaskRuntime& task_runtime();
+Workers& workers();
 
 }  // namespace kestu::util
