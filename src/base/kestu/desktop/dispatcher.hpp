@@ -89,6 +89,7 @@ class DesktopWindowDispatcher {
 
   // Close and destroy are always queued, even on the main thread: they end the window.
   Result<> close() const { return ctx_->post(msg::Window{id_, wm::Close{}}); }
+  // Destroy skips the close request: no listener can keep the window.
   Result<> destroy() const { return ctx_->post(msg::Window{id_, wm::Destroy{}}); }
 
   // The listener is added when the loop takes the queued registration; the id is returned now.
