@@ -13,10 +13,13 @@ namespace kestu::runtime {
 
 // Pointer (window_pointer.cpp).
 void set_cursor_icon(GtkWindow* window, CursorIcon icon);
+// Kept per window, so the icon chosen later still honours it.
 void set_cursor_visible(GtkWindow* window, bool visible);
 // Moves the pointer to a position relative to the window's client area.
 void set_cursor_position(GtkWindow* window, const Position& position);
+// True lets every pointer event fall through to what lies below the window.
 void set_ignore_cursor_events(GtkWindow* window, bool ignore);
+// Starts a move, or a resize from that edge, at the pointer; nothing when the pointer is not known.
 void drag_window(GtkWindow* window);
 void resize_drag_window(GtkWindow* window, ResizeDirection direction);
 // The GDK edge a resize from that direction starts at.
@@ -27,6 +30,7 @@ void resize_drag_window(GtkWindow* window, ResizeDirection direction);
 
 // Appearance (window_appearance.cpp).
 void set_window_icon(GtkWindow* window, const Icon& icon);
+// The window's own background, not its web view's; absent removes the colour set before.
 void set_background_color(GtkWindow* window, const std::optional<Color>& color);
 
 // The X11 window id (window_handle.cpp); FailedToSendMessage when the window has no native
@@ -35,6 +39,7 @@ void set_background_color(GtkWindow* window, const std::optional<Color>& color);
 
 // Launcher entry over D-Bus (window_launcher.cpp).
 void set_badge_count(const std::optional<std::int64_t>& count, const std::optional<std::string>& desktop_filename);
+// Sent to the launcher entry the state names; nothing without one.
 void set_progress_bar(const ProgressBarState& state);
 // Count and urgency in one launcher update, as a page's unread marker sets them.
 void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, const std::string& desktop_filename);
