@@ -68,6 +68,7 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   struct Version {
     unsigned major, minor, patch;
   };
+  // The application's version as InitArgs gave it, for automation sessions.
   [[nodiscard]] Version application_version() const {
     return {args_.application_version[0], args_.application_version[1], args_.application_version[2]};
   }

@@ -42,6 +42,7 @@ Command query(std::string name, Encode encode) {
       });
 }
 
+// The same, answering the reply as it converts to JSON.
 template <class Request>
 Command query(std::string name) {
   return query<Request>(std::move(name), [](const auto& answer) { return nlohmann::ordered_json(answer); });
