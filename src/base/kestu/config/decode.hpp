@@ -27,7 +27,7 @@ std::string describe(const nlohmann::json& value);
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string one_of(std::span<const std::string_view> names);
 
-// The error texts every decoder words its failures with, e.g. "invalid type: <found>, expected <wanted>", "missing field `x`", "duplicate field `x`".
+// The error texts every decoder words its failures with ("missing field `x`", "duplicate field `x`", ...).
 std::string invalid_type(const nlohmann::json& value, std::string_view expected);
 std::string invalid_value(const nlohmann::json& value, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);

@@ -130,7 +130,7 @@ class DesktopWebviewDispatcher {
     return ctx_->send(msg::Webview{window_id(), webview_id_, std::move(request)});
   }
 
-  // A web-view request with a reply; a worker waits for it, the main thread has it inline or is refused (see request_and_wait).
+  // A web-view request with a reply, answered as request_and_wait describes.
   template <class Request, class... Args>
   Result<AnswerOf<Request>> get(Args&&... args) const {
     WindowId window = window_id();

@@ -54,7 +54,7 @@ class AppHandle {
   // Absent means follow the desktop. A failure to post is of no consequence and is ignored.
   void set_theme(std::optional<runtime::Theme> theme) const { (void)runtime_.set_theme(theme); }
 
-  // On the main thread the task runs at once; from any other it is queued for the loop, which fails once the loop has ended.
+  // On the main thread the task runs at once; from any other it is queued (failing once the loop has ended).
   Result<> run_on_main_thread(util::UniqueFunction<void()> task) const {
     return from_runtime(runtime_.run_on_main_thread(std::move(task)));
   }

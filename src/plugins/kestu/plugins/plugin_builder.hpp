@@ -28,7 +28,7 @@ class KestuPlugin final : public Plugin {
 
   // The name commands reach it by ("plugin:<name>|<command>").
   [[nodiscard]] const std::string& name() const override { return name_; }
-  // Parses the configuration and runs the setup hook only the first time; the URI schemes it declares are registered every time.
+  // Parses the configuration and runs setup the first time only; its URI schemes are registered every time.
   std::expected<void, std::string> initialize(const AppHandle& app, const nlohmann::json& config) override;
   // The text of the page script, for callers that want only the text.
   [[nodiscard]] std::optional<std::string> initialization_script() const override;
