@@ -32,7 +32,7 @@ class RuntimeContext {
   // Always queues the message and wakes the loop; fails once the loop has ended.
   virtual Result<> post(Message message) = 0;
 
-  // False when no web-view library is there to load; creating a web view then fails.
+  // False when the web-view library is not usable; creating a web view then fails.
   [[nodiscard]] virtual bool webview_runtime_installed() const = 0;
 
   // Ids are taken once and never reused; the first of each kind is 0.

@@ -33,7 +33,7 @@ struct HttpResponse {
 class UriSchemeResponder {
  public:
   using Sink = util::UniqueFunction<void(std::optional<HttpResponse>)>;
-  // The sink receives the one answer, or nothing when the responder is dropped unanswered.
+  // The sink receives the one answer, or std::nullopt when the responder is dropped unanswered.
   static UriSchemeResponder with_sink(Sink sink) { return UriSchemeResponder(std::make_shared<State>(std::move(sink))); }
 
   // Only the first answer over all copies reaches the sink.

@@ -33,7 +33,7 @@ using ResourceIdSource = std::function<ResourceId()>;
 
 class ResourceTable {
  public:
-  // Ids drawn at random, so a page cannot guess another page's handles; tests pass a source of their own.
+  // Ids drawn from the operating system's random source; tests pass a source of their own.
   ResourceTable() : ResourceTable(random_resource_id) {}
   explicit ResourceTable(ResourceIdSource source) : source_(std::move(source)) {}
   ResourceTable(const ResourceTable&) = delete;

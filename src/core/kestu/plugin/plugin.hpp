@@ -29,7 +29,7 @@ class Plugin {
   [[nodiscard]] virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
   // The script run at document start in every page this plugin's web views load.
   [[nodiscard]] virtual std::optional<InitializationScript> initialization_script_2() const { return std::nullopt; }
-  // Told on the main thread once each window, and below each web view, exists.
+  // Told on the main thread once the window exists; webview_created likewise for each web view.
   virtual void window_created(const Window&) {}
   virtual void webview_created(const Webview&) {}
   // False refuses the navigation and asks no later plugin; a web view's first navigation is not asked about.

@@ -87,7 +87,7 @@ class PluginBuilder {
   PluginBuilder& on_navigation(std::function<bool(const Webview&, const std::string&)> hook);
   // Hears every page load's start and end in every web view.
   PluginBuilder& on_page_load(std::function<void(const Webview&, const PageLoadPayload&)> hook);
-  // Told of each window once it is created, and of each web view likewise below.
+  // Told on the main thread of each window once it exists; on_webview_ready likewise of each web view.
   PluginBuilder& on_window_ready(std::function<void(const Window&)> hook);
   PluginBuilder& on_webview_ready(std::function<void(const Webview&)> hook);
   // Hears every run event, before the application's run callback.

@@ -6,7 +6,7 @@
 
 namespace kestu::util {
 
-// Bytes outside A-Z and a-z, UTF-8 sequences included, pass unchanged.
+// Only A-Z (for ascii_upper a-z) change; every other byte, UTF-8 sequences included, passes unchanged.
 [[nodiscard]] constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 [[nodiscard]] constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

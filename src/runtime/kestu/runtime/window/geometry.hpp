@@ -31,7 +31,7 @@ void center_window(GtkWindow* window);
 
 // Client-area and frame geometry in physical pixels; positions need the native window.
 [[nodiscard]] Result<PhysicalPosition<std::int32_t>> inner_position(GtkWindow* window);
-// FailedToSendMessage while the window has no native surface; sizes read GTK's and need none.
+// FailedToSendMessage while the window has no native surface; the sizes never fail.
 [[nodiscard]] Result<PhysicalPosition<std::int32_t>> outer_position(GtkWindow* window);
 [[nodiscard]] PhysicalSize<std::uint32_t> inner_size(GtkWindow* window);
 [[nodiscard]] PhysicalSize<std::uint32_t> outer_size(GtkWindow* window);
