@@ -16,9 +16,11 @@ class App {
  public:
   using SetupHook = std::function<std::expected<void, std::string>(App&)>;
 
+  // Made by Builder::build(), which has wired the manager and the runtime behind the handle.
   App(std::shared_ptr<runtime::Runtime> runtime, std::optional<SetupHook> setup, AppHandle handle)
       : runtime_(std::move(runtime)), setup_(std::move(setup)), handle_(std::move(handle)) {}
 
+  // The handle setup hooks and plugins keep; copies of it stay valid until exit.
   [[nodiscard]] const AppHandle& handle() const { return handle_; }
 
   // Never returns: the process ends inside the runtime when the loop does.

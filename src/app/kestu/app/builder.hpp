@@ -22,19 +22,29 @@ class Builder {
   // A fresh invoke key and the rendered IPC bootstrap script; fatal when either fails.
   static Builder make_default();
 
+  // Required: build() fails without a runtime to build the application on.
   Builder& runtime(runtime::RuntimeFactory factory);
+  // A plugin of a name already added replaces the earlier one.
   Builder& plugin(std::unique_ptr<Plugin> plugin);
+  // Answers the application's own commands (bare names); false leaves a call unrecognised.
   Builder& invoke_handler(InvokeHandler handler);
+  // Runs once on the main thread after the configured windows exist; its error is fatal.
   Builder& setup(SetupHook hook);
+  // Every listener added hears every window's events, in the order they were added.
   Builder& on_window_event(WindowEventListener listener);
+  // Hears the id of every activated native menu item, whichever window's menu it was.
   Builder& on_menu_event(MenuEventListener listener);
   // Called once while building; its menu becomes the application menu. An error ends build().
   Builder& menu(MenuBuilder builder);
+  // Hears every page load's start and finish, before the plugins do.
   Builder& on_page_load(PageLoadHook hook);
+  // Told, on the main thread, of a failed page load or an ended web process in any web view.
   Builder& on_load_trouble(LoadTroubleHook hook);
   // How the pages' links, pop-ups and window.close() are handled (see link_policy.hpp).
   Builder& link_policy(LinkPolicy policy);
+  // A custom scheme every web view serves through the handler; a second one of a name replaces the first.
   Builder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
+  // Lets the event loop start on a thread other than the process's first, which is otherwise fatal.
   Builder& any_thread(bool value = true);
   // Managed state handed to the application when it is built; the first value of a type wins.
   template <class T>
@@ -43,6 +53,7 @@ class Builder {
     return *this;
   }
 
+  // The secret every IPC request must present; pages receive it in their bootstrap script.
   [[nodiscard]] const std::string& invoke_key() const { return invoke_key_; }
 
   // Wires every framework service together, in a fixed order (see builder.cpp).

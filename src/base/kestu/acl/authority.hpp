@@ -18,6 +18,7 @@ namespace kestu {
 
 class RuntimeAuthority {
  public:
+  // Built once, from the table the build-time generator resolved; it does not change afterwards.
   RuntimeAuthority(std::map<std::string, acl::Manifest> manifests, ResolvedTable table);
 
   // The grants that let this caller run the command, in table order, or nothing when a
@@ -30,10 +31,13 @@ class RuntimeAuthority {
   // When true, application commands from local pages are checked too.
   [[nodiscard]] bool has_app_manifest() const { return has_app_manifest_; }
 
+  // The manifests by plugin key, carried for inspection; access is decided from the resolved maps.
   [[nodiscard]] const std::map<std::string, acl::Manifest>& manifests() const { return manifests_; }
   using CommandMap = std::map<std::string, std::vector<ResolvedCommand>, std::less<>>;
+  // The grants and the refusals by command key, as resolved; for inspection and tests.
   [[nodiscard]] const CommandMap& allowed_commands() const { return allowed_; }
   [[nodiscard]] const CommandMap& denied_commands() const { return denied_; }
+  // The scope entries behind the grants; decoding caches, so it needs the authority's lock.
   [[nodiscard]] ScopeManager& scope_manager() { return scopes_; }
   [[nodiscard]] const ScopeManager& scope_manager() const { return scopes_; }
 

@@ -27,6 +27,7 @@ class RemoteUrlPattern {
 
   // True when the compiled pattern accepts the URL; a URL that does not parse is no match.
   [[nodiscard]] bool test(std::string_view url) const { return pattern_.test(url); }
+  // The pattern as the capability wrote it, for messages and the generated table.
   [[nodiscard]] const std::string& text() const { return text_; }
 
  private:
@@ -38,6 +39,7 @@ class RemoteUrlPattern {
 
 // Who is calling: a page of the application itself, or a remote page at a URL.
 struct CallerOrigin {
+  // The two ways to name a caller: the application's own pages, or a remote page's URL.
   static CallerOrigin local() { return {}; }
   static CallerOrigin remote(std::string url) { return {false, std::move(url)}; }
 
@@ -48,10 +50,13 @@ struct CallerOrigin {
 // Where a grant applies: local pages, or remote pages matching one URL pattern.
 class ExecutionContext {
  public:
+  // A grant for the application's own pages, or for remote pages matching the pattern.
   static ExecutionContext local() { return ExecutionContext(std::nullopt); }
   static ExecutionContext remote(RemoteUrlPattern url) { return ExecutionContext(std::move(url)); }
 
+  // Whether the grant is for local pages; remote_url() is then null.
   [[nodiscard]] bool is_local() const { return !remote_; }
+  // The pattern of a remote grant; null for a local one.
   [[nodiscard]] const RemoteUrlPattern* remote_url() const { return remote_ ? &*remote_ : nullptr; }
   // Local matches only local, remote only a remote origin whose URL the pattern accepts.
   [[nodiscard]] bool matches(const CallerOrigin& origin) const;

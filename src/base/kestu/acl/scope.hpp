@@ -41,6 +41,7 @@ class CommandScope {
     return out;
   }
 
+  // The decoded entries that allow and deny, in the order of the grants; empty when none applied.
   [[nodiscard]] const ScopeList<T>& allows() const { return *value_.allow; }
   [[nodiscard]] const ScopeList<T>& denies() const { return *value_.deny; }
 
@@ -62,6 +63,7 @@ class GlobalScope {
     return out;
   }
 
+  // The decoded entries of the plugin's global scope; empty when it has none.
   [[nodiscard]] const ScopeList<T>& allows() const { return *value_.allow; }
   [[nodiscard]] const ScopeList<T>& denies() const { return *value_.deny; }
 

@@ -28,6 +28,7 @@ struct ScopeValue {
 
 class ScopeManager {
  public:
+  // The scope entries of the resolved table, as yet undecoded.
   ScopeManager(std::map<std::uint64_t, ResolvedScope> command_scopes, std::map<std::string, ResolvedScope> global_scopes);
 
   // Decode: Result<T>(const AclValue&). The first decoding error is returned and nothing
@@ -39,6 +40,7 @@ class ScopeManager {
   template <class T, class Decode>
   Result<ScopeValue<T>> global_scope(std::string_view key, Decode&& decode);
 
+  // The undecoded entries, by scope id and by plugin key; for inspection and the generated table.
   [[nodiscard]] const std::map<std::uint64_t, ResolvedScope>& command_scopes() const { return command_scopes_; }
   [[nodiscard]] const std::map<std::string, ResolvedScope, std::less<>>& global_scopes() const { return global_scopes_; }
 

@@ -9,8 +9,10 @@ namespace kestu {
 
 class AssetKey {
  public:
+  // Invalid UTF-8 in the path becomes U+FFFD, so every key is valid text.
   explicit AssetKey(std::string_view path);
 
+  // The key as the store looks it up, always starting with "/".
   [[nodiscard]] const std::string& text() const { return text_; }
 
   friend bool operator==(const AssetKey&, const AssetKey&) = default;

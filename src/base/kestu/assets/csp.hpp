@@ -19,9 +19,12 @@ class CspDirectives {
  public:
   using Entry = std::pair<std::string, CspSources>;
 
+  // A new name goes to the end; a known one keeps its place.
   void set(std::string name, CspSources sources);
+  // Null when the policy has no such directive.
   [[nodiscard]] CspSources* find(std::string_view name);
   [[nodiscard]] const CspSources* find(std::string_view name) const;
+  // In the order the header is written.
   [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
 
   friend bool operator==(const CspDirectives&, const CspDirectives&) = default;
@@ -37,6 +40,7 @@ using Csp = std::variant<std::string, CspDirectives>;
 // directive; a list turns it off for the named directives only.
 using CspModificationSwitch = std::variant<bool, std::vector<std::string>>;
 
+// Whether the switch leaves `directive` as configured, without nonces or hashes.
 [[nodiscard]] bool csp_modification_disabled(const CspModificationSwitch& off, std::string_view directive);
 
 // A policy text split into directives at ";"; empty pieces are skipped, a later directive

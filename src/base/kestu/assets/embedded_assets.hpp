@@ -47,6 +47,7 @@ class EmbeddedAssets {
   // The global hashes followed by the key's own.
   [[nodiscard]] std::vector<CspHash> csp_hashes(const AssetKey& key) const;
 
+  // Every asset, sorted by key, still compressed.
   [[nodiscard]] std::span<const EmbeddedAsset> iter() const { return assets_; }
 
  private:

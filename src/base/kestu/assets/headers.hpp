@@ -30,6 +30,7 @@ class HeaderConfig {
  public:
   // False when `name` is not one of kConfigurableHeaders.
   bool set(std::string_view name, HeaderValue value);
+  // The value of kConfigurableHeaders[index]; absent when it was not configured.
   [[nodiscard]] const std::optional<HeaderValue>& get(std::size_t index) const { return values_[index]; }
 
  private:
@@ -38,6 +39,7 @@ class HeaderConfig {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// The value as one header line's text, joined as HeaderValue describes.
 [[nodiscard]] std::string render_header_value(const HeaderValue& value);
 
 // Whether `value` may stand as an HTTP field value: no control characters but tab, so no line

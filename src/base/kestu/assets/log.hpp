@@ -10,6 +10,7 @@ enum class LogLevel { Debug, Error };
 
 using LogSink = void (*)(LogLevel level, std::string_view target, std::string_view message);
 
+// Hands the line to the sink in place; safe from any thread.
 void log(LogLevel level, std::string_view target, std::string_view message);
 
 // Installs `sink` (nullptr restores the default) and returns the previous one.

@@ -18,7 +18,9 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+// Any of the three shapes above; a component outside 0..255 is an error.
 decode::Decoded<Color> decode_color(const nlohmann::json& value);
+// The hex forms alone, with or without the "#".
 decode::Decoded<Color> parse_hex_color(std::string_view text);
 
 // Encoded as the array [r, g, b, a].

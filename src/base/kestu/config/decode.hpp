@@ -17,6 +17,7 @@ namespace kestu::decode {
 template <class T>
 using Decoded = std::expected<T, std::string>;
 
+// The failed result of a decoder, from its error text.
 inline std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // How a JSON value is named inside an error: "boolean `true`", "integer `5`",
@@ -26,6 +27,7 @@ std::string describe(const nlohmann::json& value);
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string one_of(std::span<const std::string_view> names);
 
+// The error texts every decoder words its failures with ("missing field `x`", "duplicate field `x`", ...).
 std::string invalid_type(const nlohmann::json& value, std::string_view expected);
 std::string invalid_value(const nlohmann::json& value, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
@@ -35,6 +37,7 @@ std::string missing_field(std::string_view field);
 std::string duplicate_field(std::string_view field);
 std::string untagged_mismatch(std::string_view enum_name);
 
+// Exact JSON types only: no number passes as a boolean or text, and integers must fit the width.
 Decoded<bool> boolean(const nlohmann::json& value);
 Decoded<std::string> string(const nlohmann::json& value);
 Decoded<double> f64(const nlohmann::json& value);
@@ -53,6 +56,7 @@ struct Tagged {
   std::size_t variant;
   const nlohmann::json* content;
 };
+// An unknown tag fails with unknown_variant's text naming the expected ones.
 Decoded<Tagged> tagged_variant(const nlohmann::json& value, std::span<const std::string_view> variants);
 
 // A required key of a record given as a map; unknown keys are passed over.

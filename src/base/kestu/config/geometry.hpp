@@ -48,6 +48,7 @@ struct LogicalUnit {
 };
 using PixelUnit = std::variant<PhysicalUnit, LogicalUnit>;
 
+// Records by key or as a two-element sequence; Size, Position and PixelUnit tagged "Logical" or "Physical".
 decode::Decoded<LogicalSize> decode_logical_size(const nlohmann::json& value);
 decode::Decoded<PhysicalSize> decode_physical_size(const nlohmann::json& value);
 decode::Decoded<LogicalPosition> decode_logical_position(const nlohmann::json& value);

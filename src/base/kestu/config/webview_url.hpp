@@ -18,6 +18,7 @@ struct WebviewUrl {
   // The URL in its normalised text for External and CustomProtocol; the asset path for App.
   std::string value = "index.html";
 
+  // The three kinds, from text already known to be of that kind (parse_webview_url decides it for any text).
   static WebviewUrl app(std::string path) { return {Kind::App, std::move(path)}; }
   static WebviewUrl external(std::string url) { return {Kind::External, std::move(url)}; }
   static WebviewUrl custom_protocol(std::string url) { return {Kind::CustomProtocol, std::move(url)}; }
@@ -29,6 +30,7 @@ struct WebviewUrl {
 // for any other scheme; any other text is an App path. A value that is not text is
 // rejected, as no variant of the URL shape matches it.
 WebviewUrl parse_webview_url(const std::string& text);
+// parse_webview_url for a JSON string; anything that is not text is rejected.
 decode::Decoded<WebviewUrl> decode_webview_url(const nlohmann::json& value);
 
 // An absolute URL given as text (the proxy URL), normalised; relative text is rejected.

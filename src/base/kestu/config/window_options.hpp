@@ -59,14 +59,19 @@ std::string_view name(ScrollBarStyle style);
 
 // Any string: "dark" in any letter case is dark, every other string light.
 decode::Decoded<Theme> decode_theme(const nlohmann::json& value);
+// Any string: "transparent" and "overlay" in any letter case, every other string visible.
 decode::Decoded<TitleBarStyle> decode_title_bar_style(const nlohmann::json& value);
+// A boolean, or a margin {"width", "height"} or [width, height]; anything else fails as an untagged mismatch.
 decode::Decoded<PreventOverflow> decode_prevent_overflow(const nlohmann::json& value);
+// Effects, effect states, throttling and scroll-bar styles accept exactly the names name() gives;
+// the effects record reads `effects`, `state`, `radius` and `color`.
 decode::Decoded<WindowEffect> decode_window_effect(const nlohmann::json& value);
 decode::Decoded<WindowEffectState> decode_window_effect_state(const nlohmann::json& value);
 decode::Decoded<WindowEffectsConfig> decode_window_effects(const nlohmann::json& value);
 decode::Decoded<BackgroundThrottlingPolicy> decode_background_throttling(const nlohmann::json& value);
 decode::Decoded<ScrollBarStyle> decode_scroll_bar_style(const nlohmann::json& value);
 
+// Each value encodes as the form its decoder reads back.
 nlohmann::json encode(Theme theme);
 nlohmann::json encode(TitleBarStyle style);
 nlohmann::json encode(const PreventOverflow& prevent);

@@ -11,11 +11,13 @@ namespace kestu::runtime {
 
 class RuntimeContext {
  public:
+  // The thread that constructs the context is the main thread from then on.
   RuntimeContext() : main_thread_id_(std::this_thread::get_id()) {}
   RuntimeContext(const RuntimeContext&) = delete;
   RuntimeContext& operator=(const RuntimeContext&) = delete;
   virtual ~RuntimeContext() = default;
 
+  // Whether the caller runs on the thread that owns the loop and every native object.
   [[nodiscard]] bool is_main_thread() const { return std::this_thread::get_id() == main_thread_id_; }
 
   // Executes at once on the main thread, ahead of anything queued; posts from any other thread.
@@ -30,6 +32,7 @@ class RuntimeContext {
   // Always queues the message and wakes the loop; fails once the loop has ended.
   virtual Result<> post(Message message) = 0;
 
+  // False when the web-view library is not usable; creating a web view then fails.
   [[nodiscard]] virtual bool webview_runtime_installed() const = 0;
 
   // Ids are taken once and never reused; the first of each kind is 0.

@@ -69,9 +69,12 @@ Result<AnswerOf<Request>> request_and_wait(RuntimeContext& ctx, Wrap&& wrap, Arg
 
 class DesktopWindowDispatcher {
  public:
+  // Cheap to copy and usable from any thread; it names the window by id, never by pointer.
   DesktopWindowDispatcher(WindowId id, RuntimeContextPtr ctx) : id_(id), ctx_(std::move(ctx)) {}
 
+  // Never reused, so a dispatcher of a destroyed window reaches nothing else.
   [[nodiscard]] WindowId window_id() const { return id_; }
+  // The way to the main thread this dispatcher sends through.
   [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
 
   // A window request without a reply (see WindowMessage), e.g. set(wm::SetTitle{"x"}).
@@ -86,6 +89,7 @@ class DesktopWindowDispatcher {
 
   // Close and destroy are always queued, even on the main thread: they end the window.
   Result<> close() const { return ctx_->post(msg::Window{id_, wm::Close{}}); }
+  // Destroy skips the close request: no listener can keep the window.
   Result<> destroy() const { return ctx_->post(msg::Window{id_, wm::Destroy{}}); }
 
   // The listener is added when the loop takes the queued registration; the id is returned now.
@@ -98,22 +102,27 @@ class DesktopWindowDispatcher {
 
 class DesktopWebviewDispatcher {
  public:
+  // Cheap to copy and usable from any thread; copies share the window the web view sits in.
   DesktopWebviewDispatcher(WindowId window_id, WebviewId webview_id, RuntimeContextPtr ctx)
       : state_(std::make_shared<State>(window_id)),
         page_(std::make_shared<std::atomic<std::uint64_t>>(0)),
         webview_id_(webview_id),
         ctx_(std::move(ctx)) {}
 
+  // Never reused; stays the same when the web view moves to another window.
   [[nodiscard]] WebviewId webview_id() const { return webview_id_; }
   // The document the web view shows: how many it has committed so far. What is sent for one
   // page (its channels, the answers to its calls) is tagged with its number, so that a reload
   // or a navigation does not hand it to the page that came next. The main thread counts.
   [[nodiscard]] std::uint64_t page() const { return page_->load(std::memory_order_acquire); }
+  // The counter page() reads, for the main thread's code that advances it.
   [[nodiscard]] const std::shared_ptr<std::atomic<std::uint64_t>>& page_counter() const { return page_; }
+  // The window holding the web view now; it changes when the web view is reparented.
   [[nodiscard]] WindowId window_id() const {
     std::lock_guard lock(state_->mutex);
     return state_->window_id;
   }
+  // The way to the main thread this dispatcher sends through.
   [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
 
   // The window id is read, not held: the main thread may need it while this request is on its way.
@@ -121,6 +130,7 @@ class DesktopWebviewDispatcher {
     return ctx_->send(msg::Webview{window_id(), webview_id_, std::move(request)});
   }
 
+  // A web-view request with a reply, answered as request_and_wait describes.
   template <class Request, class... Args>
   Result<AnswerOf<Request>> get(Args&&... args) const {
     WindowId window = window_id();
@@ -129,6 +139,7 @@ class DesktopWebviewDispatcher {
         std::forward<Args>(args)...);
   }
 
+  // As with windows, the listener is added when the loop takes the queued registration.
   WebviewEventId on_webview_event(WebviewEventListener listener) const;
 
   // Moves the web view into another window. On success the dispatcher follows it, and then

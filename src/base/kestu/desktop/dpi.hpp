@@ -43,11 +43,13 @@ T clamp_round(double v) {
 struct Size {
   std::variant<LogicalSize, PhysicalSize<std::uint32_t>> value;
 
+  // Logical values are multiplied by the scale, rounded and clamped to the type; physical ones pass as they are.
   [[nodiscard]] PhysicalSize<std::uint32_t> to_physical(double scale) const {
     if (auto* l = std::get_if<LogicalSize>(&value))
       return {clamp_round<std::uint32_t>(l->width * scale), clamp_round<std::uint32_t>(l->height * scale)};
     return std::get<PhysicalSize<std::uint32_t>>(value);
   }
+  // Physical values are divided by the scale; logical ones pass as they are.
   [[nodiscard]] LogicalSize to_logical(double scale) const {
     if (auto* p = std::get_if<PhysicalSize<std::uint32_t>>(&value)) return {p->width / scale, p->height / scale};
     return std::get<LogicalSize>(value);
@@ -58,11 +60,13 @@ struct Size {
 struct Position {
   std::variant<LogicalPosition, PhysicalPosition<std::int32_t>> value;
 
+  // As for sizes: rounded and clamped from logical, unchanged when physical.
   [[nodiscard]] PhysicalPosition<std::int32_t> to_physical(double scale) const {
     if (auto* l = std::get_if<LogicalPosition>(&value))
       return {clamp_round<std::int32_t>(l->x * scale), clamp_round<std::int32_t>(l->y * scale)};
     return std::get<PhysicalPosition<std::int32_t>>(value);
   }
+  // As for sizes: divided by the scale when physical.
   [[nodiscard]] LogicalPosition to_logical(double scale) const {
     if (auto* p = std::get_if<PhysicalPosition<std::int32_t>>(&value)) return {p->x / scale, p->y / scale};
     return std::get<LogicalPosition>(value);

@@ -31,6 +31,7 @@ struct Error {
   // The wrapped cause or offending value, for the kinds whose text carries one.
   std::string detail;
 
+  // The fixed text of the kind, with the detail where the kind carries one.
   [[nodiscard]] std::string message() const;
   friend bool operator==(const Error&, const Error&) = default;
 };
@@ -38,6 +39,7 @@ struct Error {
 template <class T = void>
 using Result = std::expected<T, Error>;
 
+// The failed result of a runtime operation, ready to return.
 inline std::unexpected<Error> fail(ErrorKind kind, std::string detail = {}) {
   return std::unexpected(Error{kind, std::move(detail)});
 }

@@ -15,8 +15,11 @@ namespace kestu::runtime {
 // the runtime reads it once, without waiting, after every receiver has seen the request.
 class CloseSignal {
  public:
+  // Copies share one decision, so every receiver of the request sees the same flag.
   CloseSignal() : prevented_(std::make_shared<std::atomic<bool>>(false)) {}
+  // Keeps the window open; counts only while the runtime has not read the decision yet.
   void prevent() const { prevented_->store(true, std::memory_order_relaxed); }
+  // Whether any receiver asked to keep the window.
   [[nodiscard]] bool prevented() const { return prevented_->load(std::memory_order_relaxed); }
 
  private:

@@ -20,8 +20,10 @@ struct DetachedWindow {
 
 class DesktopRuntimeHandle {
  public:
+  // Made by the runtime; copies share its context and may be used from any thread.
   explicit DesktopRuntimeHandle(RuntimeContextPtr ctx) : ctx_(std::move(ctx)) {}
 
+  // The way to the main thread behind this handle, and its id counters.
   [[nodiscard]] const RuntimeContextPtr& context() const { return ctx_; }
 
   // Creates the window (and its web view) on the main thread and answers once they exist, or
@@ -30,11 +32,14 @@ class DesktopRuntimeHandle {
   // anything else: what it registers is in place before the window's first event.
   Result<DetachedWindow> create_window(PendingWindow pending,
                                        util::UniqueFunction<void(const DetachedWindow&)> attach = {}) const;
+  // Runs the task at once on the main thread; from any other thread it is queued for the loop.
   Result<> run_on_main_thread(util::UniqueFunction<void()> task) const { return ctx_->send(msg::Task{std::move(task)}); }
+  // The pointer's place; a worker waits for the main thread's answer.
   Result<PhysicalPosition<double>> cursor_position() const {
     return request_and_wait<target_msg::CursorPosition>(
         *ctx_, [](target_msg::CursorPosition r) { return Message{msg::EventLoopWindowTarget{std::move(r)}}; });
   }
+  // Absent follows the desktop's colour scheme again.
   Result<> set_theme(std::optional<Theme> theme) const {
     return ctx_->send(msg::EventLoopWindowTarget{target_msg::SetTheme{theme}});
   }

@@ -80,6 +80,7 @@ struct NewWindowResponse {
   Kind kind = Kind::Deny;
   WindowId window = 0;  // Create only
 
+  // The three answers: WebKit's own handling, nothing, or the given window's new web view.
   static NewWindowResponse allow() { return {Kind::Allow, 0}; }
   static NewWindowResponse deny() { return {Kind::Deny, 0}; }
   static NewWindowResponse create(WindowId window) { return {Kind::Create, window}; }
@@ -117,6 +118,7 @@ struct ProxyConfig {
   std::string host;
   std::string port;
 };
+// Fails with InvalidProxyUrl for text that is not a URL or of another scheme.
 [[nodiscard]] Result<ProxyConfig> parse_proxy_url(std::string_view url);
 
 }  // namespace kestu::runtime

@@ -26,6 +26,7 @@ using RunEventHandler = std::function<void(RunEvent)>;
 class Runtime {
  public:
   virtual ~Runtime() = default;
+  // A handle for any thread; copies share the runtime's context.
   [[nodiscard]] virtual DesktopRuntimeHandle handle() = 0;
   // Takes over the calling thread until the loop exits, then ends the process with its status.
   [[noreturn]] virtual void run(RunEventHandler handler) = 0;

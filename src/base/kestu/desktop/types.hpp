@@ -67,6 +67,7 @@ struct PixelUnit {
   double value = 0;
   bool physical = false;
 
+  // The length in logical pixels at the given scale factor.
   [[nodiscard]] double to_logical(double scale) const { return physical ? value / scale : value; }
   friend bool operator==(const PixelUnit&, const PixelUnit&) = default;
 };

@@ -33,8 +33,10 @@ struct HttpResponse {
 class UriSchemeResponder {
  public:
   using Sink = util::UniqueFunction<void(std::optional<HttpResponse>)>;
+  // The sink receives the one answer, or std::nullopt when the responder is dropped unanswered.
   static UriSchemeResponder with_sink(Sink sink) { return UriSchemeResponder(std::make_shared<State>(std::move(sink))); }
 
+  // Only the first answer over all copies reaches the sink.
   void respond(HttpResponse response) const { state_->finish(std::move(response)); }
 
  private:

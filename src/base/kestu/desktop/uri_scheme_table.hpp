@@ -29,6 +29,7 @@ class UriSchemeTable {
     return *this;
   }
 
+  // Replaces an existing handler of that name.
   void insert_or_assign(std::string scheme, UriSchemeHandler handler) {
     std::lock_guard lock(mutex_);
     schemes_.insert_or_assign(std::move(scheme), std::move(handler));
@@ -38,6 +39,7 @@ class UriSchemeTable {
     std::lock_guard lock(mutex_);
     schemes_.emplace(std::move(scheme), std::move(handler));
   }
+  // Whether a handler is registered for the scheme.
   [[nodiscard]] bool contains(std::string_view scheme) const {
     std::lock_guard lock(mutex_);
     return schemes_.find(scheme) != schemes_.end();
@@ -47,6 +49,7 @@ class UriSchemeTable {
     std::lock_guard lock(mutex_);
     return schemes_;
   }
+  // The handlers are released after the lock, so one that holds the table cannot deadlock.
   void clear() {
     Map gone;
     std::lock_guard lock(mutex_);

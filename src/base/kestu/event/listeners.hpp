@@ -68,6 +68,7 @@ using ListenerFilter = std::function<bool(const EventTarget&)>;
 
 class Listeners {
  public:
+  // The endpoints name the web views that exist now; without them only native listeners hear.
   explicit Listeners(PageEndpoints endpoints = {}) : endpoints_(std::move(endpoints)) {}
   Listeners(const Listeners&) = delete;
   Listeners& operator=(const Listeners&) = delete;
@@ -78,6 +79,7 @@ class Listeners {
   // Native listeners. While a native callback runs (on any thread) the table is busy: these
   // calls then queue their work and return at once; it is applied as soon as the table is free.
   EventId listen(std::string event, EventTarget target, NativeCallback callback);
+  // An unknown id is ignored.
   void unlisten(EventId id);
 
   // Page listeners: evaluates the registration script in `webview` and, only if that
@@ -117,6 +119,7 @@ class Listeners {
   Result<> emit(std::string event, const nlohmann::json& payload);
   // Target Any behaves as emit; otherwise listeners whose target the emission reaches.
   Result<> emit_to(const EventTarget& target, std::string event, const nlohmann::json& payload);
+  // Only listeners whose target passes the filter hear the emission.
   Result<> emit_filter(std::string event, const nlohmann::json& payload, ListenerFilter filter);
   // The same with the payload already serialised; an empty filter lets every listener hear.
   Result<> emit_args(const EmitArgs& args, const ListenerFilter& filter);

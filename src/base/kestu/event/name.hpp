@@ -26,6 +26,7 @@ struct EventName {
   friend bool operator==(const EventName&, const EventName&) = default;
 };
 
+// Lets command arguments be declared as EventName; a bad name fails with kEventNameArgumentError.
 [[nodiscard]] ipc::Decoded<EventName> decode_json(const nlohmann::json& value, ipc::DecodeTag<EventName>);
 
 }  // namespace kestu

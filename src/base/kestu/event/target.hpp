@@ -18,6 +18,7 @@ struct EventTarget {
   // Empty for the kinds without a label.
   std::string label;
 
+  // One constructor per kind; any_label(label) means every window and web view of that label.
   static EventTarget any() { return {Kind::Any, {}}; }
   static EventTarget any_label(std::string label) { return {Kind::AnyLabel, std::move(label)}; }
   static EventTarget app() { return {Kind::App, {}}; }
@@ -25,11 +26,13 @@ struct EventTarget {
   static EventTarget webview(std::string label) { return {Kind::Webview, std::move(label)}; }
   static EventTarget webview_window(std::string label) { return {Kind::WebviewWindow, std::move(label)}; }
 
+  // False for Any and App, whose label is empty.
   [[nodiscard]] bool has_label() const { return kind != Kind::Any && kind != Kind::App; }
 
   friend bool operator==(const EventTarget&, const EventTarget&) = default;
 };
 
+// The kind's name as pages write it ("Any", "AnyLabel", "App", "Window", "Webview", "WebviewWindow").
 [[nodiscard]] std::string_view event_target_kind_name(EventTarget::Kind kind);
 
 // {"kind": "Window", "label": "main"}; the kinds without a label have no "label" member.

@@ -23,6 +23,7 @@ struct ImageSize {
   std::uint32_t height;
   friend bool operator==(const ImageSize&, const ImageSize&) = default;
 };
+// {"width", "height"}, as the `size` command answers.
 [[nodiscard]] nlohmann::json to_json(const ImageSize& size);
 
 // "rgba", "width", "height": a new owned image in the calling web view's table.

@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kMaxIconSide = 0x7fffffff / 4;
 // reason, the cause of an "invalid icon: {}" error.
 [[nodiscard]] std::expected<void, std::string> check_icon(std::size_t byte_count, std::uint32_t width,
                                                           std::uint32_t height);
+// The same rule for an icon already made.
 [[nodiscard]] std::expected<void, std::string> check_icon(const runtime::Icon& icon);
 
 }  // namespace kestu

@@ -22,13 +22,17 @@ class Image final : public Resource {
     return Image(rgba, width, height);
   }
 
+  // The pixels, owned or borrowed; valid as long as the image.
   [[nodiscard]] std::span<const std::uint8_t> rgba() const;
+  // The size in pixels as given, not checked against the pixel data.
   [[nodiscard]] std::uint32_t width() const { return width_; }
   [[nodiscard]] std::uint32_t height() const { return height_; }
+  // False for an image that borrows static pixels.
   [[nodiscard]] bool is_owned() const { return std::holds_alternative<std::vector<std::uint8_t>>(pixels_); }
   // A copy that owns its pixels.
   [[nodiscard]] Image to_owned() const;
 
+  // "Image", for diagnostics of the resource tables.
   [[nodiscard]] std::string_view resource_name() const override { return "Image"; }
 
  private:

@@ -40,6 +40,7 @@ struct JsImage {
   [[nodiscard]] Result<std::shared_ptr<Image>> into_img(const ResourceTable& caller) const;
 };
 
+// Lets command arguments be declared as JsImage: a path, bytes, a resource id or an RGBA record.
 [[nodiscard]] ipc::Decoded<JsImage> decode_json(const nlohmann::json& value, ipc::DecodeTag<JsImage>);
 
 }  // namespace kestu

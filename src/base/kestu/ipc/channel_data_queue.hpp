@@ -33,6 +33,7 @@ namespace kestu {
 // Whom a channel parks its large values for: a page and, when the call that made the channel
 // sent one, that call's page token. Made from a page alone for channels no call made.
 struct ParkedOwner {
+  // Implicit from a page, for channels that no call made.
   ParkedOwner(runtime::PageId page_id, std::string page_token = {}) : page(page_id), token(std::move(page_token)) {}
   runtime::PageId page;
   std::string token;
@@ -51,6 +52,7 @@ class ChannelDataIpcQueue {
   void page_committed(runtime::PageId page);
   // The web view has gone, and everything parked for it.
   void forget_webview(runtime::WebviewId webview);
+  // How many values wait to be fetched, over every page.
   [[nodiscard]] std::size_t size() const;
 
  private:

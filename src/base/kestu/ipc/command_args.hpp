@@ -71,6 +71,7 @@ class CommandArgs {
   // The arguments are read in place, so a temporary payload would be gone before they are.
   CommandArgs(std::string_view, const InvokeBody&&, std::optional<std::string_view> = {}) = delete;
 
+  // The look-up of one argument, for decoders that need more than get<T> gives.
   [[nodiscard]] CommandItem item(std::string_view key) const { return CommandItem{plugin_, command_, key, payload_}; }
 
   // The argument under `key` as a T. An optional T is empty when the member is absent or null.
@@ -99,6 +100,7 @@ class CommandArgs {
 
   template <class... Ts, class... Keys>
     requires(sizeof...(Ts) == sizeof...(Keys))
+  // One key per type; the first failure in declaration order is the answer.
   [[nodiscard]] Result<std::tuple<Ts...>> get_all(Keys... keys) const {
     std::optional<Error> first_error;
     // Braced initialisation evaluates the arguments left to right, so the first failing
@@ -128,6 +130,7 @@ class CommandArgs {
     }
   }
 
+  // The command's own name and the payload, as given to the constructor.
   [[nodiscard]] std::string_view command() const { return command_; }
   [[nodiscard]] const InvokeBody& payload() const { return payload_; }
 

@@ -32,6 +32,7 @@ using Decoded = std::expected<T, std::string>;
 // "invalid type: <what was found>, expected <expected>".
 [[nodiscard]] std::string invalid_type(const nlohmann::json& value, std::string_view expected);
 
+// Exact JSON types: a boolean, a string, any number (a float must fit the 32-bit range).
 [[nodiscard]] Decoded<bool> decode_json(const nlohmann::json& value, DecodeTag<bool>);
 [[nodiscard]] Decoded<std::string> decode_json(const nlohmann::json& value, DecodeTag<std::string>);
 [[nodiscard]] Decoded<double> decode_json(const nlohmann::json& value, DecodeTag<double>);
@@ -68,6 +69,7 @@ template <std::integral T>
   }
 }
 
+// Null is the empty optional; sequences and maps decode element by element, failing at the first bad one.
 template <class T>
 [[nodiscard]] Decoded<std::optional<T>> decode_json(const nlohmann::json& value, DecodeTag<std::optional<T>>);
 template <class T>

@@ -29,10 +29,13 @@ struct CallbackFn {
 // The arguments of a call: a JSON value (normally an object keyed by argument name) or raw bytes.
 class InvokeBody {
  public:
+  // An empty object, as a call without arguments sends.
   InvokeBody() : value_(nlohmann::json::object()) {}
+  // Implicit from JSON or bytes, so a native caller writes the arguments directly.
   InvokeBody(nlohmann::json json) : value_(std::move(json)) {}  // NOLINT(google-explicit-constructor)
   InvokeBody(Bytes bytes) : value_(std::move(bytes)) {}         // NOLINT(google-explicit-constructor)
 
+  // A body is either JSON or raw bytes, never both.
   [[nodiscard]] bool is_json() const { return std::holds_alternative<nlohmann::json>(value_); }
   [[nodiscard]] bool is_raw() const { return !is_json(); }
   // Only for a JSON body.
@@ -50,10 +53,12 @@ class InvokeBody {
     // The text is a whole postMessage message, whose `payload` member is this body.
     bool in_message = false;
   };
+  // The body with the text it was read from attached.
   [[nodiscard]] InvokeBody with_source(Source source) && {
     source_ = std::move(source);
     return std::move(*this);
   }
+  // Empty text for a body built natively.
   [[nodiscard]] const Source& source() const { return source_; }
 
   // The same arguments are equal however they arrived.
@@ -82,6 +87,7 @@ class InvokeResponseBody {
       return std::unexpected(std::string(e.what()));
     }
   }
+  // Bytes, sent as they are rather than as JSON text.
   static InvokeResponseBody raw(Bytes bytes) { return InvokeResponseBody(std::move(bytes)); }
 
   // Whether the body, written into a script as a literal, can never make that script fail to
@@ -92,6 +98,7 @@ class InvokeResponseBody {
     return json == nullptr || json->serialized;
   }
 
+  // JSON text or raw bytes, never both.
   [[nodiscard]] bool is_json() const { return std::holds_alternative<Json>(value_); }
   [[nodiscard]] bool is_raw() const { return !is_json(); }
   // Only for a JSON body.
@@ -117,14 +124,17 @@ class InvokeResponseBody {
 // What a command produced: a success body, or an error value shown to the page as JSON.
 class InvokeResponse {
  public:
+  // A success, or an error whose JSON value the page receives as the rejection.
   static InvokeResponse ok(InvokeResponseBody body) { return InvokeResponse(std::move(body)); }
   static InvokeResponse err(nlohmann::json error) { return InvokeResponse(std::move(error)); }
   // Pages see an error object as the JSON string of its text.
   static InvokeResponse from_error(const Error& error) { return err(nlohmann::json(error.message())); }
 
+  // Whether body() or error() holds the value.
   [[nodiscard]] bool is_ok() const { return std::holds_alternative<InvokeResponseBody>(value_); }
   // Only for a success.
   [[nodiscard]] const InvokeResponseBody& body() const { return std::get<InvokeResponseBody>(value_); }
+  // Only for a success; moves the body out for its last user.
   [[nodiscard]] InvokeResponseBody take_body() && { return std::move(std::get<InvokeResponseBody>(value_)); }
   // Only for an error.
   [[nodiscard]] const nlohmann::json& error() const { return std::get<nlohmann::json>(value_); }

@@ -44,6 +44,7 @@ inline constexpr int kBaseDirectoryCount = 23;
 [[nodiscard]] std::optional<BaseDirectory> base_directory_from_number(std::int64_t number);
 // Exact, case-sensitive: "$APPDATA" is a variable, "$appdata" is a plain name.
 [[nodiscard]] std::optional<BaseDirectory> base_directory_from_variable(std::string_view text);
+// The "$NAME" a path text starts with to name this directory.
 [[nodiscard]] std::string_view variable_of(BaseDirectory dir);
 
 // Pages send the number.

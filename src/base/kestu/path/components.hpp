@@ -16,6 +16,7 @@ struct Component {
   std::size_t offset;     // where the component starts in the path
 };
 
+// Repeated separators and "." after the first component are dropped; ".." is kept as Parent, not resolved.
 [[nodiscard]] std::vector<Component> components(std::string_view path);
 
 }  // namespace kestu::path

@@ -33,6 +33,7 @@ namespace kestu::path {
 [[nodiscard]] Result<std::string> extname(std::string_view path);
 // The last component, with `ext` cut off its end when it ends with it.
 [[nodiscard]] Result<std::string> basename(std::string_view path, const std::optional<std::string>& ext);
+// Whether the path starts at the root ("/").
 [[nodiscard]] bool is_absolute(std::string_view path);
 
 // `base` with `more` appended as a path: an absolute `more` replaces it.

@@ -28,10 +28,12 @@ class Resource {
 // Draws candidate ids; the default draws from the operating system's random source and ends
 // the program with "failed to get random bytes" if that fails.
 using ResourceIdSource = std::function<ResourceId()>;
+// The default id source.
 [[nodiscard]] ResourceId random_resource_id();
 
 class ResourceTable {
  public:
+  // Ids drawn from the operating system's random source; tests pass a source of their own.
   ResourceTable() : ResourceTable(random_resource_id) {}
   explicit ResourceTable(ResourceIdSource source) : source_(std::move(source)) {}
   ResourceTable(const ResourceTable&) = delete;
@@ -49,6 +51,7 @@ class ResourceTable {
     if (!typed) return fail(Error::bad_resource_id(rid));
     return typed;
   }
+  // The resource under `rid` whatever its type; a missing id is the bad-id error.
   [[nodiscard]] Result<std::shared_ptr<Resource>> get_any(ResourceId rid) const;
 
   // Removes the entry without running its close step, and hands it over.
@@ -69,10 +72,12 @@ class ResourceTable {
   // Closes every entry, in id order.
   void clear();
 
+  // Whether an entry is held under `rid`.
   [[nodiscard]] bool contains(ResourceId rid) const;
   // The id under which this very object is held, if any (pages polling the same object get
   // one handle, not a new one per call).
   [[nodiscard]] std::optional<ResourceId> find(const Resource* resource) const;
+  // How many entries the table holds.
   [[nodiscard]] std::size_t size() const;
 
  private:

@@ -15,15 +15,18 @@ namespace kestu::scripts {
 
 class TemplateValues {
  public:
+  // The value for `__TEMPLATE_<name>__`; a second one of a name replaces the first.
   TemplateValues& json(std::string name, nlohmann::json value) {
     json_.insert_or_assign(std::move(name), std::move(value));
     return *this;
   }
+  // The code for `__RAW_<name>__`: only the program's own script text, never outside input.
   TemplateValues& raw(std::string name, std::string code) {
     raw_.insert_or_assign(std::move(name), std::move(code));
     return *this;
   }
 
+  // Null when no value of that name was given.
   [[nodiscard]] const nlohmann::json* find_json(std::string_view name) const;
   [[nodiscard]] const std::string* find_raw(std::string_view name) const;
 

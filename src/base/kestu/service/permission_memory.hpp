@@ -23,12 +23,14 @@ struct ReadPermissionAnswers {
   PermissionAnswers answers;
   std::size_t refused = 0;
 };
+// Lines other than "allow|deny <kind> <origin>" are counted as refused; answers of kinds not kept are dropped silently.
 [[nodiscard]] ReadPermissionAnswers parse_permission_answers(std::string_view text);
 // The file's text for `answers`; every answer must be one that may be kept (see remember).
 [[nodiscard]] std::string permission_answers_text(const PermissionAnswers& answers);
 
 class PermissionMemory {
  public:
+  // An empty memory that writes to `file`; load() reads what the file holds.
   explicit PermissionMemory(std::filesystem::path file);
 
   // Reads the file; a missing file is an empty memory, lines it cannot read are skipped with a
@@ -38,6 +40,7 @@ class PermissionMemory {
   // False for a kind whose answer holds for one request only (screen sharing).
   [[nodiscard]] static bool is_kept(std::string_view kind);
 
+  // The kept answer, or absent when the user has not been asked (or it is not kept).
   [[nodiscard]] std::optional<bool> answer(const std::string& origin, const std::string& kind) const;
   // Remembers and writes the whole file anew. An origin or kind that the file could not give
   // back as one word is refused, and a kind that is not kept is neither remembered nor written.

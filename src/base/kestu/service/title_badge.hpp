@@ -13,6 +13,7 @@ struct TitleBadge {
   bool operator==(const TitleBadge&) const = default;
 };
 
+// Leading spaces are skipped; "(99+)" counts as 99, "(0)" as nothing.
 [[nodiscard]] TitleBadge title_badge(std::string_view title);
 
 }  // namespace kestu::service

@@ -61,10 +61,13 @@ class Channel {
   static Channel callback_channel(std::uint32_t callback, std::shared_ptr<ChannelDataIpcQueue> queue,
                                   ParkedOwner owner, EvaluateScriptFn evaluate);
   using Intercept = std::function<bool(std::uint32_t index, const ipc::InvokeResponseBody&)>;
+  // A page channel over a script sink of one's own; `intercept` may take a message (by its index) before it is sent.
   static Channel page_channel(std::uint32_t id, std::shared_ptr<ChannelDataIpcQueue> queue, ParkedOwner owner,
                               EvaluateScriptFn evaluate, Intercept intercept = {});
 
+  // The page's id of the channel or callback.
   [[nodiscard]] std::uint32_t id() const { return inner_->id; }
+  // Safe from any thread; the sink's error (kPageGone, a failed evaluation) is the answer.
   Result<> send(ipc::InvokeResponseBody body) const;
   // Serialises the value first; a value that cannot be serialised is the error.
   Result<> send_json(const nlohmann::json& value) const;

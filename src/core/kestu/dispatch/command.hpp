@@ -32,6 +32,7 @@
 
 namespace kestu {
 
+// A named handler, as CommandDecl::sync and ::async make it for a CommandSet.
 struct Command {
   std::string name;
   std::function<void(Invoke&)> run;
@@ -105,6 +106,7 @@ void run_and_answer(F& f, const InvokeMessage& message, const InvokeResolver& re
 template <class... Ts>
 class CommandDecl {
  public:
+  // Start from command(name); each arg/state/channel call answers a declaration with one more argument.
   explicit CommandDecl(std::string name, std::tuple<command_detail::Reader<Ts>...> readers = {})
       : name_(std::move(name)), readers_(std::move(readers)) {}
 
@@ -133,6 +135,7 @@ class CommandDecl {
     });
   }
 
+  // Runs `f` on the thread that dispatched the call (the main thread for page calls).
   template <class F>
   Command sync(F f) && {
     return {name_, [self = std::move(*this), f = std::move(f)](Invoke& invoke) mutable {
@@ -142,6 +145,7 @@ class CommandDecl {
             }};
   }
 
+  // Decodes the arguments on the dispatching thread, then runs `f` as a worker task behind run_guarded.
   template <class F>
   Command async(F f) && {
     auto shared = std::make_shared<F>(std::move(f));
@@ -186,11 +190,13 @@ class CommandDecl {
   std::tuple<command_detail::Reader<Ts>...> readers_;
 };
 
+// The start of a declaration: a command of that name with no arguments yet.
 inline CommandDecl<> command(std::string name) { return CommandDecl<>(std::move(name)); }
 
 // The commands of one handler, by name.
 class CommandSet {
  public:
+  // A command of a name already in the set replaces the earlier one.
   CommandSet& add(Command command) {
     commands_.insert_or_assign(std::move(command.name), std::move(command.run));
     return *this;
@@ -202,6 +208,7 @@ class CommandSet {
     it->second(invoke);
     return true;
   }
+  // Whether a command of that name was added.
   [[nodiscard]] bool contains(std::string_view name) const { return commands_.contains(name); }
   // A handler for the builder or a plugin; the set is shared, not copied, by its copies.
   [[nodiscard]] std::function<bool(Invoke&)> handler() && {

@@ -38,7 +38,9 @@ struct InvokeMessage {
   // before a worker gets to it.
   std::uint64_t page = 0;
 
+  // The application's managed state, for commands that read it by type.
   [[nodiscard]] StateManager& state() const;
+  // The calling document, as the web view's id and the page number read when the call came in.
   [[nodiscard]] runtime::PageId caller_page() const { return {webview.dispatcher().webview_id(), page}; }
   // The page token the call presented (see ChannelDataIpcQueue); empty when it sent none.
   [[nodiscard]] std::string_view page_token() const { return ipc::page_token(headers); }
@@ -49,15 +51,18 @@ struct InvokeMessage {
 // Cheap to copy; every copy answers the same call, and only the first answer is delivered.
 class InvokeResolver {
  public:
+  // Made by dispatch for each call; the callbacks are the page's ids for its success and error.
   InvokeResolver(Webview webview, ipc::InvokeResponder responder, std::string command, ipc::CallbackFn success,
                  ipc::CallbackFn error);
 
   // A success is serialised once (a failure to serialise becomes an error with the
   // serialiser's message); an error is the JSON string of its text.
   Result<> respond(const Result<nlohmann::json>& result) const;
+  // Success answers null; an error is the JSON string of its text.
   Result<> respond(const Result<void>& result) const;
   // An error answer carrying the value as JSON (a text becomes a JSON string).
   Result<> reject(nlohmann::json value) const;
+  // An error answer whose value is the JSON string of the error's text.
   Result<> invoke_error(const Error& error) const;
   // Hands the answer to the responder, at most once over all copies. A later answer is not
   // delivered and fails with "resolver consumed": answering twice is a programming error.
@@ -65,9 +70,11 @@ class InvokeResolver {
   // Whether some copy has answered already.
   [[nodiscard]] bool answered() const;
 
+  // The web view that made the call and receives the answer.
   [[nodiscard]] const Webview& webview() const { return webview_; }
   // The full command name as the page sent it.
   [[nodiscard]] const std::string& command() const { return command_; }
+  // The page's callback ids for this call's success and error answers.
   [[nodiscard]] ipc::CallbackFn success_callback() const { return success_; }
   [[nodiscard]] ipc::CallbackFn error_callback() const { return error_; }
 

@@ -24,6 +24,7 @@ struct PluginCommand {
   std::string_view plugin;
   std::string_view command;
 };
+// Absent for a name without the "plugin:" prefix (an application command); pieces after a second "|" are dropped.
 [[nodiscard]] std::optional<PluginCommand> split_plugin_command(std::string_view command);
 
 // Whether the access table must allow the call: plugin commands, remote pages, and every

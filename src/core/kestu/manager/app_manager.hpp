@@ -31,14 +31,18 @@ using LoadTroubleHook = std::function<void(const Webview&, const runtime::LoadTr
 
 class WindowRegistry {
  public:
+  // A copy of the handle; absent when no window of that label is registered.
   [[nodiscard]] std::optional<Window> get(const std::string& label) const;
+  // Whether a window of that label is registered now (a held label is not).
   [[nodiscard]] bool contains(const std::string& label) const;
   // Holds the label for a window being created; none while a window has it or another
   // creation holds it. Inserting the window ends the hold.
   [[nodiscard]] std::optional<LabelHold> hold(const std::string& label);
+  // Registers the window under its label and ends the label's hold.
   void insert(const Window& window);
   // The removed window, if it was registered.
   std::optional<Window> remove(const std::string& label);
+  // A copy of every registered window, to walk without holding the registry's lock.
   [[nodiscard]] std::vector<Window> snapshot() const;
 
  private:
@@ -49,15 +53,20 @@ class WindowRegistry {
 
 class WebviewRegistry {
  public:
+  // A copy of the handle; absent when no web view of that label is registered.
   [[nodiscard]] std::optional<Webview> get(const std::string& label) const;
+  // Whether a web view of that label is registered now.
   [[nodiscard]] bool contains(const std::string& label) const;
   // As for windows: the label held for a web view being created.
   [[nodiscard]] std::optional<LabelHold> hold(const std::string& label);
+  // Registers the web view under its label and ends the label's hold.
   void insert(const Webview& webview);
+  // Forgets the label whichever web view holds it; unknown labels are ignored.
   void remove(const std::string& label);
   // Removes the entry only while it is still that web view (not a later one of the same label);
   // true when it did.
   bool remove_if_same(const std::string& label, runtime::WebviewId id);
+  // A copy of every registered web view, to walk without the lock.
   [[nodiscard]] std::vector<Webview> snapshot() const;
 
  private:
@@ -68,8 +77,10 @@ class WebviewRegistry {
 
 class AppManager {
  public:
+  // Made once by the builder; every AppHandle shares it until exit.
   explicit AppManager(Context context);
 
+  // The compiled-in description of the application, fixed for the run.
   [[nodiscard]] const Config& config() const { return context_.config; }
   [[nodiscard]] const PackageInfo& package_info() const { return context_.package_info; }
   [[nodiscard]] const Context& context() const { return context_; }

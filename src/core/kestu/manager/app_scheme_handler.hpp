@@ -8,6 +8,7 @@
 
 namespace kestu {
 
+// `webview_origin`, the origin of the page the web view loads, becomes the answers' Access-Control-Allow-Origin.
 [[nodiscard]] UriSchemeHandler app_scheme_handler(const AppHandle& app, std::string webview_origin);
 
 }  // namespace kestu

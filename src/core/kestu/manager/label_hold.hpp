@@ -38,14 +38,17 @@ class HeldLabels {
 // when there is nothing left to release). `mutex` is the lock of the registry that `held` belongs to.
 class LabelHold {
  public:
+  // Made by the registry's hold(), which took the token under `mutex`.
   LabelHold(std::mutex& mutex, HeldLabels& held, std::string label, std::uint64_t token)
       : mutex_(&mutex), held_(&held), label_(std::move(label)), token_(token) {}
+  // The moved-from hold releases nothing.
   LabelHold(LabelHold&& other) noexcept
       : mutex_(std::exchange(other.mutex_, nullptr)), held_(other.held_), label_(std::move(other.label_)),
         token_(other.token_) {}
   LabelHold& operator=(LabelHold&&) = delete;
   LabelHold(const LabelHold&) = delete;
   LabelHold& operator=(const LabelHold&) = delete;
+  // Releases under the registry's lock; a hold ended by the registration is already gone, so nothing else is touched.
   ~LabelHold() {
     if (!mutex_) return;
     std::lock_guard lock(*mutex_);

@@ -14,9 +14,11 @@ using WindowMenuListener = std::function<void(const Window&, const std::string& 
 
 class WindowMenuListeners {
  public:
+  // A window may have several listeners; each hears every activation.
   void add(const std::string& label, WindowMenuListener listener);
   // Calls the listeners of every window that still exists, outside the lock.
   void deliver(const AppHandle& app, const std::string& menu_id) const;
+  // Drops the listeners of a window that is gone.
   void forget(const std::string& label);
 
  private:

@@ -27,7 +27,9 @@ struct WindowMenu {
 // end with the bar showing what the slot holds.
 class MenuSlots {
  public:
+  // Null when no application menu is set.
   [[nodiscard]] std::shared_ptr<Item> app_menu() const;
+  // What the window shows now; absent for a window without a bar or not known here.
   [[nodiscard]] std::optional<WindowMenu> window_menu(const std::string& label) const;
 
   // Makes `menu` the application menu of every window that has no menu of its own; answers the
@@ -40,6 +42,7 @@ class MenuSlots {
   Result<std::shared_ptr<Item>> remove_window_menu(const Window& window);
   // A new window shows `own` if given, otherwise the application menu, if there is one.
   Result<> window_created(const Window& window, std::shared_ptr<Item> own = nullptr);
+  // Forgets the window's slot.
   void window_destroyed(const std::string& label);
 
  private:

@@ -13,12 +13,14 @@ class Window;
 
 class Webview {
  public:
+  // Made when the web view is registered; copies share its window label and resource table.
   Webview(std::string label, std::string window_label, runtime::DesktopWebviewDispatcher dispatcher)
       : label_(std::move(label)),
         window_label_(std::make_shared<WindowLabel>(std::move(window_label))),
         dispatcher_(std::move(dispatcher)),
         resources_(std::make_shared<ResourceTable>()) {}
 
+  // Fixed for the web view's life, unlike its window.
   [[nodiscard]] const std::string& label() const { return label_; }
   // A copy: the web view may be moved into another window at any time, and every copy of the
   // handle sees the move.
@@ -26,6 +28,7 @@ class Webview {
     std::lock_guard lock(window_label_->mutex);
     return window_label_->value;
   }
+  // The way to the native web view, from any thread (see dispatcher.hpp).
   [[nodiscard]] const runtime::DesktopWebviewDispatcher& dispatcher() const { return dispatcher_; }
   // Resources handed to this web view's pages; shared by every copy of the handle.
   [[nodiscard]] ResourceTable& resources() const { return *resources_; }

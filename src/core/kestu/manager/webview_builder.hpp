@@ -22,10 +22,12 @@ struct PageLoadPayload;
 // web view was built `related_to` the asking one.
 class NewWindowResponse {
  public:
+  // The three answers; create() names the window just made for the request.
   static NewWindowResponse allow() { return NewWindowResponse(runtime::NewWindowResponse::allow()); }
   static NewWindowResponse deny() { return NewWindowResponse(runtime::NewWindowResponse::deny()); }
   static NewWindowResponse create(const Window& window);
 
+  // The answer as the runtime reads it.
   [[nodiscard]] const runtime::NewWindowResponse& for_runtime() const { return answer_; }
 
  private:
@@ -40,9 +42,12 @@ class WebviewBuilder {
   using TitleHandler = std::function<void(const Webview&, const std::string& title)>;
   using PageLoadHandler = std::function<void(const Webview&, const PageLoadPayload&)>;
 
+  // A web view described by a window configuration entry, under its own label.
   WebviewBuilder(std::string label, WindowConfig config) : label_(std::move(label)), config_(std::move(config)) {}
+  // The entry's web view, labelled as the entry's window is.
   static WebviewBuilder from_config(const WindowConfig& config) { return WebviewBuilder(config.label, config); }
 
+  // The label and the entry the web view is built from, as given.
   [[nodiscard]] const std::string& label() const { return label_; }
   [[nodiscard]] const WindowConfig& config() const { return config_; }
 
@@ -62,6 +67,7 @@ class WebviewBuilder {
     on_page_load_ = std::move(handler);
     return *this;
   }
+  // Decides what the page's window.open or target=_blank does.
   WebviewBuilder& on_new_window(NewWindowHandler handler) {
     on_new_window_ = std::move(handler);
     return *this;
@@ -71,6 +77,7 @@ class WebviewBuilder {
     on_download_ = std::move(handler);
     return *this;
   }
+  // Hears every change of the page's document title.
   WebviewBuilder& on_document_title_changed(TitleHandler handler) {
     on_document_title_changed_ = std::move(handler);
     return *this;

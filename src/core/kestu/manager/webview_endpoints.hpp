@@ -13,6 +13,7 @@ namespace kestu {
 // in that document of the web view (a script for one that has been replaced is dropped).
 [[nodiscard]] PageEndpoint page_endpoint(const Webview& webview, std::optional<std::uint64_t> page = std::nullopt);
 
+// One endpoint per web view, for whatever document each shows when a script arrives.
 [[nodiscard]] std::vector<PageEndpoint> page_endpoints(const std::vector<Webview>& webviews);
 
 }  // namespace kestu

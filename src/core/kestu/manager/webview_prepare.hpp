@@ -19,6 +19,7 @@ inline constexpr std::string_view kDataUrlRefused = "data URLs are not supported
 // "null" for a URL without a host (or one that does not parse); else scheme://host[:port].
 [[nodiscard]] std::string webview_origin(std::string_view url);
 
+// Fills in URL, schemes, page scripts, data directory and navigation decisions; a label in use fails.
 Result<> prepare_webview(const AppHandle& app, runtime::PendingWebview& pending, const std::string& window_label,
                          const WebviewUrl& url);
 

@@ -13,6 +13,7 @@ namespace kestu {
 
 class Window {
  public:
+  // Made when the window is registered; copies share its resource table.
   Window(std::string label, runtime::DesktopWindowDispatcher dispatcher, AppHandle app,
          bool created_with_webview = false)
       : label_(std::move(label)),
@@ -21,8 +22,11 @@ class Window {
         resources_(std::make_shared<ResourceTable>()),
         created_with_webview_(created_with_webview) {}
 
+  // Unique among the windows that exist; a later window may take it again.
   [[nodiscard]] const std::string& label() const { return label_; }
+  // The way to the native window, from any thread (see dispatcher.hpp).
   [[nodiscard]] const runtime::DesktopWindowDispatcher& dispatcher() const { return dispatcher_; }
+  // The application the window belongs to.
   [[nodiscard]] const AppHandle& app_handle() const { return app_; }
   // Resources handed to pages that belong to this window; shared by every copy of the handle.
   [[nodiscard]] ResourceTable& resources() const { return *resources_; }
@@ -39,12 +43,15 @@ class Window {
 
   // Convenience over the dispatcher for the operations the framework itself uses.
   Result<> set_title(std::string title) const;
+  // From a worker it waits for the main thread's answer.
   Result<std::string> title() const;
+  // A close request, which listeners may refuse; destroy() ends the window without asking.
   Result<> close() const;
   Result<> destroy() const;
 
   // The menu bar in the window's slot: its own menu or the application menu (null when none).
   [[nodiscard]] std::shared_ptr<menu::Item> menu() const;
+  // True when the window shows the application menu rather than one of its own.
   [[nodiscard]] bool has_app_wide_menu() const;
   // A menu for this window alone, kept when the application menu changes; answers the previous one.
   Result<std::shared_ptr<menu::Item>> set_menu(std::shared_ptr<menu::Item> menu) const;

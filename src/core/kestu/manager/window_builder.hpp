@@ -15,14 +15,18 @@ namespace kestu {
 
 class WindowBuilder {
  public:
+  // A window with the default attributes; the label is checked only when it is built.
   WindowBuilder(AppHandle app, std::string label) : app_(std::move(app)), label_(std::move(label)) {}
 
   // Fails with WindowNotFound when the configured parent window is not registered. A window
   // built from a configuration entry with its web view is a web-view window (see Window).
   static Result<WindowBuilder> from_config(const AppHandle& app, const WindowConfig& config);
 
+  // The label the window will be registered under.
   [[nodiscard]] const std::string& label() const { return label_; }
+  // Every attribute the runtime reads, for those the setters below do not cover.
   runtime::WindowAttributes& attributes() { return attributes_; }
+  // The title and the inner size in logical pixels.
   WindowBuilder& title(std::string title) {
     attributes_.title = std::move(title);
     return *this;

@@ -21,9 +21,12 @@ struct BuildContext {
 // The object of `rid` if it is of `kind`; otherwise the bad-resource-id error.
 [[nodiscard]] Result<std::shared_ptr<Item>> lookup(const ResourceTable& resources, ResourceId rid, Kind kind);
 
+// "CmdOrCtrl+Shift+K" and the like; the parser's error text on failure.
 [[nodiscard]] Result<Accelerator> accelerator_from_text(std::string_view text);
+// A theme icon's name, or an image from the argument (a resource id is looked up in `resources`).
 [[nodiscard]] Result<Icon> icon_from_arg(const IconArg& arg, const ResourceTable& resources);
 
+// One object, or every object in order; the first failure ends the building.
 [[nodiscard]] Result<std::shared_ptr<Item>> build_item(const ItemPayload& payload, const BuildContext& context);
 [[nodiscard]] Result<std::vector<std::shared_ptr<Item>>> build_items(const std::vector<ItemPayload>& payloads,
                                                                      const BuildContext& context);

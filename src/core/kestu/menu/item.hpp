@@ -21,7 +21,9 @@
 namespace kestu::menu {
 
 enum class Kind : std::uint8_t { Menu, Submenu, MenuItem, Check, Icon, Predefined };
+// The kind's name as pages and resource tables know it ("Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined").
 [[nodiscard]] std::string_view kind_name(Kind kind);
+// The reverse; absent for any other text.
 [[nodiscard]] std::optional<Kind> kind_from_name(std::string_view name);
 
 enum class Predefined : std::uint8_t {
@@ -52,14 +54,19 @@ class Item final : public Resource {
  public:
   // Without an id the object gets a fresh one, unique in this process.
   static std::shared_ptr<Item> make(Kind kind, std::optional<std::string> id = std::nullopt);
+  // A predefined item labelled `text`, or by its kind (and the about metadata) when none is given.
   static std::shared_ptr<Item> make_predefined(Predefined which, std::optional<std::string> text = std::nullopt,
                                                std::optional<AboutMetadata> about = std::nullopt);
 
+  // Fixed at creation; menu events carry it.
   [[nodiscard]] const std::string& id() const { return id_; }
   [[nodiscard]] Kind kind() const { return kind_; }
+  // Whether the object holds items (a menu or a submenu).
   [[nodiscard]] bool is_container() const { return kind_ == Kind::Menu || kind_ == Kind::Submenu; }
+  // The kind's name, as resource tables report it.
   [[nodiscard]] std::string_view resource_name() const override { return kind_name(kind_); }
 
+  // Each getter reads under the object's lock; each setter announces the change, so every bar showing it is redrawn.
   [[nodiscard]] std::string text() const;
   void set_text(std::string text);
   [[nodiscard]] bool enabled() const;
@@ -72,20 +79,24 @@ class Item final : public Resource {
   void set_icon(std::optional<Icon> icon);
   // Meaningful for predefined items only.
   [[nodiscard]] Predefined predefined() const { return predefined_; }
+  // What the About item shows; meaningful for predefined items only.
   [[nodiscard]] const std::optional<AboutMetadata>& about() const { return about_; }
 
   // Children of a menu or submenu; on another kind these fail with "unexpected menu item kind".
   Result<> append(const std::vector<std::shared_ptr<Item>>& items);
+  // As append, at the start or at `position` (past the end appends).
   Result<> prepend(const std::vector<std::shared_ptr<Item>>& items);
   Result<> insert(const std::vector<std::shared_ptr<Item>>& items, std::size_t position);
   // Fails when `item` is not a direct child.
   Result<> remove(const Item& item);
   // Null when there is no child at that position.
   Result<std::shared_ptr<Item>> remove_at(std::size_t position);
+  // A copy of the direct children, in order.
   [[nodiscard]] Result<std::vector<std::shared_ptr<Item>>> items() const;
   // Direct children only.
   [[nodiscard]] Result<std::shared_ptr<Item>> get(std::string_view id) const;
 
+  // Public for make_shared only; use make() or make_predefined().
   Item(Kind kind, std::string id) : kind_(kind), id_(std::move(id)) {}
   Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
@@ -114,6 +125,7 @@ class Item final : public Resource {
   friend struct TreeWalk;
 };
 
+// The error of a container operation on an item that holds none: "unexpected menu item kind".
 [[nodiscard]] Error unexpected_kind();
 
 // Called after every change to any menu object, on the changing thread, with no lock held.

@@ -84,6 +84,7 @@ struct NewOptions {
   std::optional<std::vector<ItemPayload>> items;
 };
 
+// Let the menu commands declare these payloads as arguments.
 [[nodiscard]] ipc::Decoded<Kind> decode_json(const nlohmann::json& value, ipc::DecodeTag<Kind>);
 [[nodiscard]] ipc::Decoded<IconArg> decode_json(const nlohmann::json& value, ipc::DecodeTag<IconArg>);
 [[nodiscard]] ipc::Decoded<PredefinedArg> decode_json(const nlohmann::json& value, ipc::DecodeTag<PredefinedArg>);

@@ -26,6 +26,7 @@ class Presenter {
   virtual ~Presenter() = default;
   // Shows `menu` as the window's menu bar at the top of `box`, replacing any bar it had.
   virtual void show_bar(void* window, void* box, std::shared_ptr<Item> menu, Activate activate) = 0;
+  // Takes the window's bar away, if it has one.
   virtual void remove_bar(void* window) = 0;
   // Gives back a reference that no call took over.
   virtual void release(void* native) = 0;
@@ -33,6 +34,7 @@ class Presenter {
   virtual void popup(void* window, std::shared_ptr<Item> menu, std::optional<PopupPosition> at, Activate activate) = 0;
 };
 
+// The runtime installs the presenter once; presenter() is null before that.
 void set_presenter(std::shared_ptr<Presenter> presenter);
 [[nodiscard]] std::shared_ptr<Presenter> presenter();
 

@@ -15,11 +15,13 @@ class StateManager {
     std::lock_guard lock(mutex_);
     return values_.try_emplace(std::type_index(typeid(T)), std::move(value)).second;
   }
+  // Builds the value only to store it; false, as with set, when the type was managed already.
   template <class T, class... Args>
   bool emplace(Args&&... args) {
     return set(std::make_shared<T>(std::forward<Args>(args)...));
   }
 
+  // Null when no value of the type is managed.
   template <class T>
   [[nodiscard]] std::shared_ptr<T> try_get() const {
     std::lock_guard lock(mutex_);
@@ -36,9 +38,12 @@ class StateManager {
 template <class T>
 class State {
  public:
+  // Shares the managed value; it stays alive as long as this argument does.
   explicit State(std::shared_ptr<T> value) : value_(std::move(value)) {}
+  // The managed value itself, not a copy: changes are seen by every holder.
   T& operator*() const { return *value_; }
   T* operator->() const { return value_.get(); }
+  // For keeping the value beyond the command, in a task or a callback.
   [[nodiscard]] const std::shared_ptr<T>& shared() const { return value_; }
 
  private:

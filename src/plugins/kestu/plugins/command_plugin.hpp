@@ -11,6 +11,7 @@
 
 namespace kestu::commands {
 
+// A plugin answering its calls from the set, with an optional page script and setup hook.
 [[nodiscard]] std::unique_ptr<Plugin> command_plugin(std::string name, CommandSet set,
                                                      std::optional<std::string> script = std::nullopt,
                                                      std::optional<KestuPlugin::SetupHook> setup = std::nullopt);

@@ -39,14 +39,18 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   static Result<std::shared_ptr<DesktopRuntime>> init(InitArgs args);
   ~DesktopRuntime() override;
 
+  // Queues the message and wakes the loop once per batch; fails once the loop has ended.
   Result<> post(Message message) override;
   [[nodiscard]] bool webview_runtime_installed() const override { return webview_runtime_installed_; }
+  // A handle for any thread; it shares this runtime.
   [[nodiscard]] DesktopRuntimeHandle handle() override { return DesktopRuntimeHandle(shared_from_this()); }
+  // Main thread: runs the loop, delivers Ready first and Exit last, then ends the process with status 0.
   [[noreturn]] void run(RunEventHandler handler) override;
 
   // Main thread: queue a native window event for the loop.
   void push_native_event(NativeWindowEvent event);
 
+  // Main thread: the web contexts by data directory, and the native windows by id.
   [[nodiscard]] WebContextStore& web_contexts() { return *web_contexts_; }
   [[nodiscard]] WindowsStore& windows() { return windows_; }
   struct LocatedWebview {
@@ -59,10 +63,12 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   // The service integration's state; null when the application has none.
   [[nodiscard]] ServiceFeatures* service() { return service_.get(); }
   void enable_service(std::shared_ptr<const ServiceIntegration> config);
+  // How the application names itself (program class, automation), as InitArgs gave it.
   [[nodiscard]] const std::string& application_name() const { return args_.application_name; }
   struct Version {
     unsigned major, minor, patch;
   };
+  // The application's version as InitArgs gave it, for automation sessions.
   [[nodiscard]] Version application_version() const {
     return {args_.application_version[0], args_.application_version[1], args_.application_version[2]};
   }

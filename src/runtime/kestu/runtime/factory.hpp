@@ -4,6 +4,7 @@
 
 namespace kestu::runtime {
 
+// What Builder::runtime takes: the GTK runtime, made on the thread that builds the application.
 [[nodiscard]] RuntimeFactory desktop_runtime();
 
 }  // namespace kestu::runtime

@@ -26,6 +26,7 @@ class PendingReplies {
     return held;
   }
 
+  // At exit: every held value goes, so a waiting worker hears that no answer comes.
   void drop_all() { held_.clear(); }
 
  private:

@@ -6,6 +6,7 @@
 
 namespace kestu::util {
 
+// Only A-Z (for ascii_upper a-z) change; every other byte, UTF-8 sequences included, passes unchanged.
 [[nodiscard]] constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 [[nodiscard]] constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -13,12 +14,14 @@ namespace kestu::util {
 [[nodiscard]] constexpr char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
 [[nodiscard]] constexpr char32_t ascii_upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
 
+// A lower-cased copy; only ASCII letters change.
 [[nodiscard]] inline std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_lower(c);
   return out;
 }
 
+// Equality that ignores the case of ASCII letters only, as header names and schemes compare.
 [[nodiscard]] constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

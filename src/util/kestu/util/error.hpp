@@ -14,6 +14,7 @@ struct Error {
 template <class T = void>
 using Result = std::expected<T, Error>;
 
+// The failed result of any util operation, ready to return.
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error{std::move(message)}); }
 
 }  // namespace kestu::util

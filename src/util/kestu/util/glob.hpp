@@ -26,7 +26,9 @@ class Glob {
   // a whole component, or an unterminated or empty character class.
   [[nodiscard]] static Result<Glob> compile(std::string_view pattern);
 
+  // The whole text must match, not a part of it.
   [[nodiscard]] bool matches(std::string_view text, const GlobOptions& options = {}) const;
+  // The text the glob was compiled from.
   [[nodiscard]] const std::string& pattern() const { return pattern_; }
 
   struct Range {

@@ -9,6 +9,7 @@ enum class LogLevel : int { Error = 0, Warn = 1, Info = 2, Debug = 3, Trace = 4 
 // Messages above the level set by KESTU_LOG (error, warn, info, debug, trace; default warn)
 // are dropped before they are formatted by the caller's message text.
 [[nodiscard]] bool log_enabled(LogLevel level);
+// One line on standard error, dropped when the level is above KESTU_LOG's; the shorthands below name the level.
 void log(LogLevel level, std::string_view message);
 
 inline void log_error(std::string_view m) { log(LogLevel::Error, m); }

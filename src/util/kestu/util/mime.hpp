@@ -13,13 +13,16 @@ namespace kestu::util {
 struct MimeType {
   enum Value : std::uint8_t { Css, Csv, Html, Ico, Js, Json, JsonLd, Mp4, OctetStream, Rtf, Svg, Txt };
 
+  // Implicit, so that a Value is written wherever a MimeType is wanted.
   constexpr MimeType(Value v) : value(v) {}  // NOLINT(google-explicit-constructor): reads as an enum
 
+  // The type as served in Content-Type ("text/html", ...).
   [[nodiscard]] std::string_view text() const;
 
   // By extension: the text after the last "." (a path without "." is taken whole);
   // case-sensitive; unknown extensions give `fallback`.
   [[nodiscard]] static MimeType parse_from_uri_with_fallback(std::string_view path, MimeType fallback);
+  // As above, with HTML for an unknown extension.
   [[nodiscard]] static MimeType parse_from_uri(std::string_view path) {
     return parse_from_uri_with_fallback(path, Html);
   }
@@ -29,6 +32,7 @@ struct MimeType {
   // first and falls back to the extension when nothing (or only plain text) is recognised.
   [[nodiscard]] static std::string parse_with_fallback(std::span<const std::uint8_t> bytes, std::string_view path,
                                                        MimeType fallback);
+  // As above, with HTML as the last fallback.
   [[nodiscard]] static std::string parse(std::span<const std::uint8_t> bytes, std::string_view path) {
     return parse_with_fallback(bytes, path, Html);
   }

@@ -14,11 +14,13 @@ namespace kestu::util {
 // other failure is an error, never a partly filled buffer reported as success.
 [[nodiscard]] Result<> fill_random(std::span<std::byte> buffer);
 
+// Four bytes of the same source, as one number.
 [[nodiscard]] Result<std::uint32_t> random_u32();
 
 namespace detail {
 // The system call, replaceable so that its failure modes can be exercised.
 using GetRandomFn = ssize_t (*)(void* buffer, std::size_t length, unsigned flags);
+// fill_random over the given system call; the device file at `device_path` only when the call does not exist.
 [[nodiscard]] Result<> fill_random_with(std::span<std::byte> buffer, GetRandomFn getrandom_fn,
                                         const char* device_path);
 

@@ -24,6 +24,7 @@ inline constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
   return nullptr;
 }
 
+// For a scheme already lower-cased, as find_special_scheme.
 [[nodiscard]] constexpr bool is_special_scheme(std::string_view scheme) { return find_special_scheme(scheme) != nullptr; }
 
 // The default port of a special scheme; none for "file" and for every other scheme.

@@ -24,6 +24,7 @@ class Url {
   // Resolves a reference (relative or absolute) against this URL.
   [[nodiscard]] Result<Url> join(std::string_view reference) const;
 
+  // Lower-cased, without the ":".
   const std::string& scheme() const noexcept { return scheme_; }
   // Empty when the URL has no host; an IPv6 address is given in brackets.
   const std::string& host() const noexcept { return host_; }
@@ -31,10 +32,12 @@ class Url {
   std::optional<std::uint16_t> port() const noexcept { return port_; }
   // Path, query and fragment keep their percent-encoding.
   const std::string& path() const noexcept { return path_; }
+  // Absent when the URL has none; likewise the fragment and the user info.
   const std::optional<std::string>& query() const noexcept { return query_; }
   const std::optional<std::string>& fragment() const noexcept { return fragment_; }
   const std::optional<std::string>& userinfo() const noexcept { return userinfo_; }
 
+  // The URL as written again after parsing: the scheme lower-cased, a default port left out.
   const std::string& to_string() const noexcept { return text_; }
 
   // "scheme://host" plus ":port" when the URL carries one; "null" when it has

@@ -24,6 +24,7 @@ inline constexpr std::size_t kUrlComponentCount = 8;
 // without "?", hash without "#", the port empty when it is the scheme's default.
 struct UrlComponents {
   std::array<std::string, kUrlComponentCount> values;
+  // The text of one component, by name rather than by index.
   [[nodiscard]] const std::string& operator[](UrlComponent c) const { return values[static_cast<std::size_t>(c)]; }
   std::string& operator[](UrlComponent c) { return values[static_cast<std::size_t>(c)]; }
 };
@@ -43,6 +44,7 @@ class UrlPattern {
 
   // False when the URL does not parse.
   [[nodiscard]] bool test(std::string_view url) const;
+  // The same for a URL already split.
   [[nodiscard]] bool test(const UrlComponents& url) const;
 
   // The component pattern texts after the defaults above were applied.

@@ -6,6 +6,7 @@
 
 namespace kestu::util::utf8 {
 
+// Rejects overlong forms, surrogates and code points past U+10FFFF as well as broken sequences.
 [[nodiscard]] bool is_valid(std::string_view bytes);
 
 // Replaces every maximal invalid subsequence by one U+FFFD, the substitution

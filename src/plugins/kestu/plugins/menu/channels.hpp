@@ -57,6 +57,7 @@ class MenuChannels {
     std::lock_guard lock(mutex_);
     take_gone(dropped, page_alive);
   }
+  // How many entries are held, over every web view.
   [[nodiscard]] std::size_t size() const;
 
  private:

@@ -22,6 +22,7 @@ using Label = std::optional<std::string>;
 // An answer whose key order is part of what the page sees.
 [[nodiscard]] Result<ipc::InvokeResponseBody> ordered_answer(const nlohmann::ordered_json& value);
 
+// The window's answer to `Request`, waited for on the worker the command runs on.
 template <class Request, class... Args>
 [[nodiscard]] Result<runtime::AnswerOf<Request>> ask(const Window& window, Args&&... args) {
   return from_runtime(window.dispatcher().template get<Request>(std::forward<Args>(args)...));
@@ -41,6 +42,7 @@ Command query(std::string name, Encode encode) {
       });
 }
 
+// The same, answering the reply as it converts to JSON.
 template <class Request>
 Command query(std::string name) {
   return query<Request>(std::move(name), [](const auto& answer) { return nlohmann::ordered_json(answer); });
@@ -69,6 +71,7 @@ Command action(std::string name) {
   });
 }
 
+// The commands that read a window's state, and those that change it.
 void add_queries(CommandSet& set);
 void add_setters(CommandSet& set);
 // Creation, close and destroy, the maximize toggles, icon, launcher entry and dragging.

@@ -10,6 +10,7 @@
 namespace kestu::runtime {
 
 void set_window_icon(GtkWindow* window, const Icon& icon);
+// The window's own background, not its web view's; absent removes the colour set before.
 void set_background_color(GtkWindow* window, const std::optional<Color>& color);
 
 }  // namespace kestu::runtime

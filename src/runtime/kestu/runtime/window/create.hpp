@@ -4,6 +4,7 @@
 
 namespace kestu::runtime {
 
+// Main thread: the GTK window of a pending window, with its signals connected, and its web view when one was asked for.
 [[nodiscard]] Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runtime, WindowId id,
                                                                          PendingWindow pending);
 

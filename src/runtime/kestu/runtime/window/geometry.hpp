@@ -12,12 +12,14 @@
 
 namespace kestu::runtime {
 
+// GTK's integer scale factor of the window, at least 1.
 [[nodiscard]] double window_scale_factor(GtkWindow* window);
 
 // Replaces all four limits at once and remembers them, so that a later change of one side
 // keeps the others. Window creation should set its configured limits through this too.
 void apply_size_limits(GtkWindow* window, const SizeLimits& limits);
 
+// Sizes and positions in either unit, converted at the window's scale; absent limits are removed, the others kept.
 void set_inner_size(GtkWindow* window, const Size& size);
 void set_min_size(GtkWindow* window, const std::optional<Size>& size);
 void set_max_size(GtkWindow* window, const std::optional<Size>& size);
@@ -29,6 +31,7 @@ void center_window(GtkWindow* window);
 
 // Client-area and frame geometry in physical pixels; positions need the native window.
 [[nodiscard]] Result<PhysicalPosition<std::int32_t>> inner_position(GtkWindow* window);
+// FailedToSendMessage while the window has no native surface; the sizes never fail.
 [[nodiscard]] Result<PhysicalPosition<std::int32_t>> outer_position(GtkWindow* window);
 [[nodiscard]] PhysicalSize<std::uint32_t> inner_size(GtkWindow* window);
 [[nodiscard]] PhysicalSize<std::uint32_t> outer_size(GtkWindow* window);

@@ -10,6 +10,7 @@
 namespace kestu::runtime {
 
 void set_badge_count(const std::optional<std::int64_t>& count, const std::optional<std::string>& desktop_filename);
+// Sent to the launcher entry the state names; nothing without one.
 void set_progress_bar(const ProgressBarState& state);
 // Count and urgency in one launcher update, as a page's unread marker sets them.
 void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, const std::string& desktop_filename);

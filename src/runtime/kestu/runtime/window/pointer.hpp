@@ -9,10 +9,13 @@
 namespace kestu::runtime {
 
 void set_cursor_icon(GtkWindow* window, CursorIcon icon);
+// Kept per window, so the icon chosen later still honours it.
 void set_cursor_visible(GtkWindow* window, bool visible);
 // Moves the pointer to a position relative to the window's client area.
 void set_cursor_position(GtkWindow* window, const Position& position);
+// True lets every pointer event fall through to what lies below the window.
 void set_ignore_cursor_events(GtkWindow* window, bool ignore);
+// Starts a move, or a resize from that edge, at the pointer; nothing when the pointer is not known.
 void drag_window(GtkWindow* window);
 void resize_drag_window(GtkWindow* window, ResizeDirection direction);
 // The GDK edge a resize from that direction starts at.
