@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kestu/assets/get_asset.hpp"
-#include "test_support.hpp"
+#include "assets/test_support.hpp"
 #include "tovra_frontend_embedded_assets.hpp"
 
 namespace {
