@@ -1,7 +1,7 @@
-// layer: client, service/download_name.cpp. Download names. Input: a suggested file name, newline, names already taken
-// (one a line). The safe name is valid UTF-8 of at most 200 bytes, a single visible component
-// without control or format characters that neither starts nor ends with a dot or a space, and
-// is its own safe name; the unique name is free and keeps the safe name's extension.
+// layer: client, service/download_name.cpp. Download names. Input: a suggested file name, newline,
+// names already taken (one a line). The safe name is valid UTF-8 of at most 200 bytes, a single
+// visible component without control or format characters that neither starts nor ends with a dot or
+// a space, and is its own safe name; the unique name is free and keeps the safe name's extension.
 #include <set>
 #include <string>
 

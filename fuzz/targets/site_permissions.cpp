@@ -1,5 +1,6 @@
-// layer: client, service/permission_memory.cpp. The site-permissions file as the client reads it: any text is read without a
-// crash, and the answers read, written again, read back as themselves with nothing refused.
+// layer: client, service/permission_memory.cpp. The site-permissions file as the client reads it:
+// any text is read without a crash, and the answers read, written again, read back as themselves
+// with nothing refused.
 #include "tovra/service/permission_memory.hpp"
 #include "target.hpp"
 

@@ -1,6 +1,6 @@
-// layer: client, service/title_badge.cpp. The unread marker read from a chat page's document title: a count is always within its
-// range, blanks before the marker change nothing, and a count written as pages write it
-// ("(n) ..." or "(n+) ...") reads back, capped, whatever title follows it.
+// layer: client, service/title_badge.cpp. The unread marker read from a chat page's document title:
+// a count is always within its range, blanks before the marker change nothing, and a count written
+// as pages write it ("(n) ..." or "(n+) ...") reads back, capped, whatever title follows it.
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// layer: client, service/zoom_steps.cpp. The zoom-level file as the client reads it: any text gives a level the page can
-// be laid out at (a mended one with a warning), and a written level reads back the same.
+// layer: client, service/zoom_steps.cpp. The zoom-level file as the client reads it: any text gives
+// a level the page can be laid out at (a mended one with a warning), and a written level reads back
+// the same.
 #include <cmath>
 
 #include "tovra/service/zoom_steps.hpp"

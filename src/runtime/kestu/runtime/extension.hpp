@@ -73,34 +73,27 @@ class NativeExtension {
   virtual ~NativeExtension() = default;
 
   // The runtime is up (GTK initialised, no window yet); `host` lives as long as the runtime.
-  virtual void attached(ExtensionHost& host) { (void)host; }
+  virtual void attached(ExtensionHost& /*host*/) {}
   // Every run event, before the application's own handler sees it.
-  virtual void run_event(const RunEvent& event) { (void)event; }
+  virtual void run_event(const RunEvent& /*event*/) {}
   // A native window was made, before its web view and before it is shown.
-  virtual void window_created(GtkWindow* window, WindowId id, const std::string& label) {
-    (void)window, (void)id, (void)label;
-  }
+  virtual void window_created(GtkWindow* /*window*/, WindowId /*id*/, const std::string& /*label*/) {}
   // A web context was made and the runtime's own handlers are connected to it.
-  virtual void web_context_created(WebKitWebContext* context) { (void)context; }
+  virtual void web_context_created(WebKitWebContext* /*context*/) {}
   // A web view was made and the runtime's own handlers are connected; the extension may
   // connect its own signals and add user scripts and message handlers to its content manager.
-  virtual void webview_created(WebKitWebView* view, const WebviewFacts& facts) { (void)view, (void)facts; }
+  virtual void webview_created(WebKitWebView* /*view*/, const WebviewFacts& /*facts*/) {}
 
-  // A page's permission request; true when the extension decides it (now or later).
-  virtual bool permission_requested(WebKitWebView* view, WebKitPermissionRequest* request) {
-    (void)view, (void)request;
-    return false;
-  }
+  // A page's permission request; true when the extension decides it (now or later). Untaken,
+  // WebKit's own handler denies it.
+  virtual bool permission_requested(WebKitWebView* /*view*/, WebKitPermissionRequest* /*request*/) { return false; }
   // A page's web notification; true when the extension shows it.
-  virtual bool notification_shown(WebKitWebView* view, WebKitNotification* notification) {
-    (void)view, (void)notification;
-    return false;
-  }
+  virtual bool notification_shown(WebKitWebView* /*view*/, WebKitNotification* /*notification*/) { return false; }
   // The document's title changed, or the address it belongs to did.
-  virtual void title_changed(WebKitWebView* view) { (void)view; }
+  virtual void title_changed(WebKitWebView* /*view*/) {}
   // A download began; the application's own download handler has connected to it first, so a
   // destination it chose is already set when the extension's "decide-destination" runs.
-  virtual void download_started(WebKitDownload* download) { (void)download; }
+  virtual void download_started(WebKitDownload* /*download*/) {}
 };
 
 // Where an extension's user script runs.
