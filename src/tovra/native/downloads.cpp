@@ -50,7 +50,7 @@ struct Transfer {
 };
 
 Transfer* transfer_of(WebKitDownload* download) {
-  return static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), "kestu-transfer"));
+  return static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), "tovra-transfer"));
 }
 
 void close_empty_window(Transfer& t) {
@@ -232,7 +232,7 @@ void on_destination_created(WebKitDownload* download, gchar*, gpointer) noexcept
 void handle_download(Features& features, WebKitDownload* download) {
   (void)util::guarded("download start", [&] {
     auto* t = new Transfer{&features, download_directory(), {}, {}};
-    g_object_set_data_full(G_OBJECT(download), "kestu-transfer", t, [](gpointer p) { delete static_cast<Transfer*>(p); });
+    g_object_set_data_full(G_OBJECT(download), "tovra-transfer", t, [](gpointer p) { delete static_cast<Transfer*>(p); });
     note_empty_window(download, *t);
     // Connected after the application's own download handling, which decides first when it has
     // a handler; a destination already chosen is left alone.

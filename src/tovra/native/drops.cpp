@@ -21,7 +21,7 @@ namespace {
 using kestu::runtime::log_error;
 namespace util = kestu::util;
 
-constexpr const char* kDropWorld = "kestu-service-drop";
+constexpr const char* kDropWorld = "tovra-service-drop";
 constexpr const char* kDropHandler = "drop";
 
 // Whose drops a content manager's message handler answers.

@@ -135,8 +135,8 @@ void close_bubble(GDBusConnection* bus, guint32 id) {
 void on_page_closed(WebKitNotification* notification, gpointer data) noexcept {
   auto* features = static_cast<Features*>(data);
   (void)util::guarded("closing a notification", [&] {
-    g_object_set_data(G_OBJECT(notification), "kestu-closed", GINT_TO_POINTER(1));
-    const guint32 id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(notification), "kestu-notification-id"));
+    g_object_set_data(G_OBJECT(notification), "tovra-closed", GINT_TO_POINTER(1));
+    const guint32 id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(notification), "tovra-notification-id"));
     auto it = features->notifications.find(id);
     // Not shown yet, the service closed it first, or the record was dropped as the oldest.
     if (it == features->notifications.end() || it->second.shown.notification.get() != notification) return;
@@ -184,9 +184,9 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) noexc
     const char* server = g_dbus_message_get_sender(reply);
     Features* features = pending->features;
     if (WebKitNotification* n = pending->shown.notification.get()) {
-      g_object_set_data(G_OBJECT(n), "kestu-notification-id", GUINT_TO_POINTER(id));
+      g_object_set_data(G_OBJECT(n), "tovra-notification-id", GUINT_TO_POINTER(id));
       // Closed by the page before the service had answered.
-      if (g_object_get_data(G_OBJECT(n), "kestu-closed")) {
+      if (g_object_get_data(G_OBJECT(n), "tovra-closed")) {
         close_bubble(features->bus, id);
         return;
       }
@@ -307,8 +307,8 @@ void connect_notifications(Features& features, WebKitWebView* view, WindowId win
   }
   if (GtkWindow* window = features.host->window(window_id)) {
     // Once per window, however many web views it holds.
-    if (!g_object_get_data(G_OBJECT(window), "kestu-urgency-reset")) {
-      g_object_set_data(G_OBJECT(window), "kestu-urgency-reset", GINT_TO_POINTER(1));
+    if (!g_object_get_data(G_OBJECT(window), "tovra-urgency-reset")) {
+      g_object_set_data(G_OBJECT(window), "tovra-urgency-reset", GINT_TO_POINTER(1));
       g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus), nullptr);
     }
   }

@@ -35,7 +35,7 @@ std::string describe(const std::vector<std::string>& kinds) {
 
 // Where a web view's open question is noted, so that a page cannot stack questions: while one
 // is open, its web view's next request is denied without one.
-constexpr const char* kOpenQuestion = "kestu-permission-question";
+constexpr const char* kOpenQuestion = "tovra-permission-question";
 
 // One open question; the dialog owns it, so it goes with the dialog however that ends (an
 // answer, or the window closing under it, which leaves the request to WebKit's own denial).
@@ -96,7 +96,7 @@ void ask(Features& features, WebKitWebView* view, WebKitPermissionRequest* reque
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   auto* q = new Question(&features, view, request, std::move(origin), std::move(kinds));
-  g_object_set_data_full(G_OBJECT(dialog), "kestu-question", q, +[](gpointer p) { delete static_cast<Question*>(p); });
+  g_object_set_data_full(G_OBJECT(dialog), "tovra-question", q, +[](gpointer p) { delete static_cast<Question*>(p); });
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), q);
   // Shown without running a loop of its own: the answer arrives as a signal.
   gtk_widget_show(dialog);

@@ -82,7 +82,7 @@ void scenario(const AppHandle& app) {
   e2e::wait_until([] { return told.count("title:main:from the page") >= 1; }, "the title change reaching the extension");
 
   std::atomic<bool> ran_on_main{false};
-  e2e::check(recorder->host_->post([&] { ran_on_main = std::this_thread::get_id() == main_thread; }),
+  e2e::check(recorder->host_->post([&] { ran_on_main = std::this_thread::get_id() == main_thread; }).has_value(),
              "posting to the main thread was refused");
   e2e::wait_until([&] { return ran_on_main.load(); }, "the posted work running on the main thread");
   e2e::check(!off_main, "an extension callback ran off the main thread");

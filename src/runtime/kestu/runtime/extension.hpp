@@ -41,9 +41,9 @@ class ExtensionHost {
  public:
   explicit ExtensionHost(DesktopRuntime& runtime) : runtime_(&runtime) {}
 
-  // Any thread: runs `work` on the main thread, after what was posted before it; false once
+  // Any thread: runs `work` on the main thread, after what was posted before it; fails once
   // the loop has ended (the work is then dropped, never run).
-  bool post(util::UniqueFunction<void()> work) const;
+  Result<> post(util::UniqueFunction<void()> work) const;
   // The native window with this id; null when there is none.
   [[nodiscard]] GtkWindow* window(WindowId id) const;
   // The label of the window with this id; empty when there is none.

@@ -44,9 +44,7 @@ void on_title_or_uri(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
 
 }  // namespace
 
-bool ExtensionHost::post(util::UniqueFunction<void()> work) const {
-  return runtime_->post(msg::Task{std::move(work)}).has_value();
-}
+Result<> ExtensionHost::post(util::UniqueFunction<void()> work) const { return runtime_->post(msg::Task{std::move(work)}); }
 
 GtkWindow* ExtensionHost::window(WindowId id) const {
   auto it = runtime_->windows().find(id);
