@@ -1,17 +1,17 @@
-// layer: core. Download names. Input: a suggested file name, newline, names already taken
-// (one a line). The safe name is valid UTF-8 of at most 200 bytes, a single visible component
-// without control or format characters that neither starts nor ends with a dot or a space, and
-// is its own safe name; the unique name is free and keeps the safe name's extension.
+// layer: client, service/download_name.cpp. Download names. Input: a suggested file name, newline,
+// names already taken (one a line). The safe name is valid UTF-8 of at most 200 bytes, a single
+// visible component without control or format characters that neither starts nor ends with a dot or
+// a space, and is its own safe name; the unique name is free and keeps the safe name's extension.
 #include <set>
 #include <string>
 
-#include "kestu/service/download_name.hpp"
+#include "tovra/service/download_name.hpp"
 #include "target.hpp"
 #include "kestu/util/utf8.hpp"
 
 KESTU_FUZZ_TARGET(download_name) {
   using kestu::fuzz::require;
-  namespace service = kestu::service;
+  namespace service = tovra::service;
   const auto [suggested, rest] = kestu::fuzz::split(data);
   const std::string name = service::safe_download_name(suggested);
   require(!name.empty() && name.size() <= service::kMaxDownloadNameBytes, "a safe name is 1 to 200 bytes");

@@ -1,11 +1,12 @@
-// layer: core. The site-permissions file as the client reads it: any text is read without a
-// crash, and the answers read, written again, read back as themselves with nothing refused.
-#include "kestu/service/permission_memory.hpp"
+// layer: client, service/permission_memory.cpp. The site-permissions file as the client reads it:
+// any text is read without a crash, and the answers read, written again, read back as themselves
+// with nothing refused.
+#include "tovra/service/permission_memory.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(site_permissions) {
   using kestu::fuzz::require;
-  namespace service = kestu::service;
+  namespace service = tovra::service;
   const auto read = service::parse_permission_answers(kestu::fuzz::text(data));
   for (const auto& [key, allowed] : read.answers)
     require(service::PermissionMemory::is_kept(key.second), "an answer read is one that may be kept");

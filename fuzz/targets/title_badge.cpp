@@ -1,19 +1,19 @@
-// The unread marker read from a chat page's document title: a count is always within its
-// range, blanks before the marker change nothing, and a count written as pages write it
-// ("(n) ..." or "(n+) ...") reads back, capped, whatever title follows it.
+// layer: client, service/title_badge.cpp. The unread marker read from a chat page's document title:
+// a count is always within its range, blanks before the marker change nothing, and a count written
+// as pages write it ("(n) ..." or "(n+) ...") reads back, capped, whatever title follows it.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "kestu/service/title_badge.hpp"
+#include "tovra/service/title_badge.hpp"
 #include "target.hpp"
 
 KESTU_FUZZ_TARGET(title_badge) {
   using kestu::fuzz::require;
-  using kestu::service::TitleBadge;
-  using kestu::service::title_badge;
+  using tovra::service::TitleBadge;
+  using tovra::service::title_badge;
   constexpr std::int64_t kMaxCount = 1'000'000;
   const std::string_view title = kestu::fuzz::text(data);
   const TitleBadge badge = title_badge(title);

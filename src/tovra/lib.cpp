@@ -83,13 +83,13 @@ void run() {
   // Held to the end of the process: the bus name and the lock go with it.
   static std::unique_ptr<Instance> held = std::move(*instance);
 
-  auto service = service_integration();
+  auto service = service_config();
   held->on_reset_permissions([answers = service->permissions]() -> std::expected<void, std::string> {
     if (auto r = answers->forget_all_and_rewrite(); !r) return std::unexpected(r.error().message());
     return {};
   });
   auto builder = kestu::Builder::make_default();
-  builder.runtime(kestu::runtime::desktop_runtime(service));
+  builder.runtime(native::service_runtime(service));
   builder.plugin(opener_plugin());
   builder.invoke_handler(&handle_command);
   builder.link_policy(link_policy(link_rules()));

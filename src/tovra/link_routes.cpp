@@ -15,7 +15,7 @@ std::string origin_of(const std::string& url) {
   return parsed ? parsed->origin() : "null";
 }
 
-bool service(const LinkRules& rules, const std::string& url) { return origin_of(url) == rules.service_origin; }
+bool of_service(const LinkRules& rules, const std::string& url) { return origin_of(url) == rules.service_origin; }
 
 bool sign_in(const LinkRules& rules, const std::string& url) {
   const std::string origin = origin_of(url);
@@ -23,7 +23,7 @@ bool sign_in(const LinkRules& rules, const std::string& url) {
 }
 
 bool in_app(const LinkRules& rules, const std::string& url) {
-  return service(rules, url) || sign_in(rules, url) || origin_of(url) == rules.app_origin;
+  return of_service(rules, url) || sign_in(rules, url) || origin_of(url) == rules.app_origin;
 }
 
 bool blank(const std::string& url) { return url.empty() || url == "about:blank"; }
@@ -34,7 +34,7 @@ bool blank(const std::string& url) { return url.empty() || url == "about:blank";
 // code then judges where it came from. A blob: of another origin is not the service's.
 bool own_file(const LinkRules& rules, const std::string& url) {
   if (url.starts_with("data:")) return true;
-  return url.starts_with("blob:") && service(rules, url.substr(5));
+  return url.starts_with("blob:") && of_service(rules, url.substr(5));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ LinkRoute navigation_route(const LinkRules& rules, const NavigationRequest& requ
   if (!request.user_gesture) return LinkRoute::Nowhere;
   // A middle click, or Ctrl or Shift held, asks for another window: never this view.
   const bool elsewhere = request.mouse_button == 2 || request.ctrl || request.shift;
-  if (elsewhere) return service(rules, request.url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
+  if (elsewhere) return of_service(rules, request.url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
   if (own_file(rules, request.url)) return LinkRoute::Here;
   return in_app(rules, request.url) ? LinkRoute::Here : LinkRoute::Browser;
 }
@@ -56,21 +56,21 @@ LinkRoute new_window_route(const LinkRules& rules, const NavigationRequest& requ
   if (!request.user_gesture) return LinkRoute::Nowhere;
   if (blank(request.url)) return LinkRoute::EmptyPopup;
   // The app's own scheme opens no pop-up: its pages are the client's, not a sign-in's.
-  if (service(rules, request.url) || sign_in(rules, request.url)) return LinkRoute::InAppPopup;
+  if (of_service(rules, request.url) || sign_in(rules, request.url)) return LinkRoute::InAppPopup;
   return LinkRoute::Browser;
 }
 
 LinkRoute refused_open_url_route(const LinkRules& rules, const std::string& page_url, const std::string& url,
                                  bool pressed) {
   // Other remote pages get nothing; the service's page, only what its user's press asked for.
-  if (!service(rules, page_url) || !pressed) return LinkRoute::Nowhere;
+  if (!of_service(rules, page_url) || !pressed) return LinkRoute::Nowhere;
   // The link-click script asks for a new window this way too, for the service's own links:
   // those keep the session.
-  return service(rules, url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
+  return of_service(rules, url) ? LinkRoute::InAppWindow : LinkRoute::Browser;
 }
 
 LinkRoute popup_route(const LinkRules& rules, const std::string& url) {
-  if (blank(url) || service(rules, url) || sign_in(rules, url)) return LinkRoute::Here;
+  if (blank(url) || of_service(rules, url) || sign_in(rules, url)) return LinkRoute::Here;
   return LinkRoute::Browser;
 }
 

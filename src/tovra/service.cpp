@@ -6,7 +6,7 @@
 
 #include "kestu/plugins/opener/launch.hpp"
 #include "kestu/plugins/opener/reveal.hpp"
-#include "kestu/service/permission_memory.hpp"
+#include "tovra/service/permission_memory.hpp"
 #include "tovra/config.hpp"
 #include "tovra/instance.hpp"
 #include "tovra/service_host.hpp"
@@ -33,12 +33,12 @@ std::filesystem::path data_directory() {
 
 }  // namespace
 
-std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() {
-  auto service = std::make_shared<kestu::runtime::ServiceIntegration>();
+std::shared_ptr<const native::ServiceConfig> service_config() {
+  auto service = std::make_shared<native::ServiceConfig>();
   service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();
-  service->permissions = std::make_shared<kestu::service::PermissionMemory>(
-      kestu::service::PermissionMemory::load(kestu::runtime::permission_file(service->data_directory)));
+  service->permissions = std::make_shared<tovra::service::PermissionMemory>(
+      tovra::service::PermissionMemory::load(tovra::service::permission_file(service->data_directory)));
   const auto config = make_config();
   service->application_name = config.product_name.value_or("Tovra");
   service->desktop_entry = service->application_name + ".desktop";
@@ -62,9 +62,9 @@ int reset_permissions() {
     std::fprintf(stderr, "tovra: %s\n", handed.error().c_str());
     return 1;
   }
-  const auto file = kestu::runtime::permission_file(data_directory());
+  const auto file = tovra::service::permission_file(data_directory());
   if (*handed == Instance::Reset::NoneRuns)
-    if (auto r = kestu::service::PermissionMemory::forget_all(file); !r) {
+    if (auto r = tovra::service::PermissionMemory::forget_all(file); !r) {
       std::fprintf(stderr, "tovra: %s\n", r.error().message().c_str());
       return 1;
     }

@@ -3,11 +3,11 @@
 // zoom, downloads, media devices, spell checking).
 #include <memory>
 
-#include "kestu/runtime/webview/service_integration.hpp"
+#include "tovra/native/native.hpp"
 
 namespace tovra {
 
-[[nodiscard]] std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration();
+[[nodiscard]] std::shared_ptr<const native::ServiceConfig> service_config();
 
 // `--reset-permissions`: forgets every answer about media devices. Returns the exit status.
 int reset_permissions();

@@ -58,9 +58,4 @@ TEST(TovraPackageInfo, Values) {
   EXPECT_EQ(info->package_name, "tovra-release");
 }
 
-TEST(PackageInfo, VersionThatIsNotSemanticFails) {
-  EXPECT_FALSE(kestu::make_package_info("n", "0.1", "a", "d", "p").has_value());
-  EXPECT_FALSE(kestu::make_package_info("n", "v0.1.0", "a", "d", "p").has_value());
-}
-
 }  // namespace

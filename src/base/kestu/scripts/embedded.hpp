@@ -20,8 +20,6 @@ extern const std::string_view path_plugin;
 extern const std::string_view drag_region;
 extern const std::string_view opener_links;
 extern const std::string_view zoom_hotkeys;
-extern const std::string_view service_drop;
-extern const std::string_view service_notifications;
 extern const std::string_view global_api_bundle;
 extern const std::string_view opener_global_api;
 

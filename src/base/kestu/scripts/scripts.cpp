@@ -65,18 +65,6 @@ Rendered render_zoom_hotkeys_script() {
   return render(embedded::zoom_hotkeys, values);
 }
 
-Rendered render_service_drop_script(std::string_view origin, std::string_view handler) {
-  TemplateValues values;
-  values.json("origin", origin).json("handler", handler);
-  return render(embedded::service_drop, values);
-}
-
-Rendered render_service_notifications_script(std::string_view origin) {
-  TemplateValues values;
-  values.json("origin", origin);
-  return render(embedded::service_notifications, values);
-}
-
 Rendered render_event_plugin_script() {
   TemplateValues values;
   values.json("listeners_object_name", kListenersObjectName);

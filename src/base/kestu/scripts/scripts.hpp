@@ -45,14 +45,6 @@ struct MainScriptOptions {
 // Keyboard and wheel zoom (for web views with zoom hotkeys enabled).
 [[nodiscard]] Rendered render_zoom_hotkeys_script();
 
-// The service page's file drops, for a script world of its own: drops on a page of `origin`
-// are given again with the dropped files, which the world's message handler `handler` answers.
-[[nodiscard]] Rendered render_service_drop_script(std::string_view origin, std::string_view handler);
-
-// Notification.requestPermission() for every frame: "granted" at once on a page of `origin`,
-// "denied" on every other.
-[[nodiscard]] Rendered render_service_notifications_script(std::string_view origin);
-
 // The event plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__).
 [[nodiscard]] Rendered render_event_plugin_script();
 

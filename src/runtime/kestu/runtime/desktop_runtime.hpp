@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestu/desktop/context.hpp"
 #include "kestu/desktop/runtime.hpp"
@@ -29,8 +30,8 @@ struct NativeWindowEvent {
 };
 
 class WebContextStore;
-struct ServiceFeatures;
-struct ServiceIntegration;
+class ExtensionHost;
+class NativeExtension;
 
 
 class DesktopRuntime final : public RuntimeContext, public Runtime, public std::enable_shared_from_this<DesktopRuntime> {
@@ -60,9 +61,10 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   // Main thread: the web view with this id, in whichever window holds it now (both empty when
   // none does).
   [[nodiscard]] LocatedWebview locate_webview(WebviewId id) const;
-  // The service integration's state; null when the application has none.
-  [[nodiscard]] ServiceFeatures* service() { return service_.get(); }
-  void enable_service(std::shared_ptr<const ServiceIntegration> config);
+  // Main thread: the application's native extensions, in the order they are told of things.
+  [[nodiscard]] const std::vector<std::shared_ptr<NativeExtension>>& extensions() const { return extensions_; }
+  // Hands the extensions over and tells each that the runtime is up.
+  void attach_extensions(std::vector<std::shared_ptr<NativeExtension>> extensions);
   // How the application names itself (program class, automation), as InitArgs gave it.
   [[nodiscard]] const std::string& application_name() const { return args_.application_name; }
   struct Version {
@@ -105,7 +107,8 @@ class DesktopRuntime final : public RuntimeContext, public Runtime, public std::
   GMainLoop* loop_ = nullptr;
   GSource* source_ = nullptr;
   std::unique_ptr<WebContextStore> web_contexts_;
-  std::unique_ptr<ServiceFeatures> service_;
+  std::unique_ptr<ExtensionHost> extension_host_;
+  std::vector<std::shared_ptr<NativeExtension>> extensions_;
 
   std::mutex queue_mutex_;
   std::deque<Message> queue_;

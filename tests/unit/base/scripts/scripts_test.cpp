@@ -18,8 +18,6 @@ TEST(Scripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   rendered.emplace_back("main", scripts::render_main_script({}));
   rendered.emplace_back("main frozen https", scripts::render_main_script({true, true}));
   rendered.emplace_back("zoom", scripts::render_zoom_hotkeys_script());
-  rendered.emplace_back("service drop", scripts::render_service_drop_script("https://chat.example", "drop"));
-  rendered.emplace_back("service notifications", scripts::render_service_notifications_script("https://chat.example"));
   rendered.emplace_back("event plugin", scripts::render_event_plugin_script());
   rendered.emplace_back("bootstrap", std::string(scripts::bootstrap_script()));
   for (const kestu::ScriptText& api : scripts::global_api_scripts()) rendered.emplace_back("global api", api.str());

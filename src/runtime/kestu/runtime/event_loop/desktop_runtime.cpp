@@ -15,7 +15,7 @@
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/menu/presenter.hpp"
 #include "kestu/runtime/pending_replies.hpp"
-#include "kestu/runtime/webview/service_features.hpp"
+#include "kestu/runtime/extension.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/window/create.hpp"
 #include "kestu/util/overloaded.hpp"
@@ -165,6 +165,8 @@ gboolean DesktopRuntime::main_events_cleared_cb(gpointer self) noexcept {
 }
 
 void DesktopRuntime::deliver(RunEvent event) {
+  for (const auto& extension : extensions_)
+    (void)util::guarded("a run event", [&] { extension->run_event(event); });
   if (handler_) (void)util::guarded("run event handler", [&] { handler_(std::move(event)); });
 }
 

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "kestu/runtime/desktop_runtime.hpp"
+#include "kestu/runtime/webview/extension_calls.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
 #include "kestu/util/url.hpp"
@@ -86,7 +87,7 @@ void report_finished(WebKitDownload* download, bool success) {
   (void)util::guarded("download handler", [&] { state->download_handler(event); });
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) noexcept {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) noexcept {
                      if (!g_object_get_data(G_OBJECT(d), "kestu-failed"))
@@ -98,6 +99,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
                      (void)util::guarded("download failed", [&] { report_finished(d, false); });
                    }),
                    nullptr);
+  // After the application's own handler, which so decides a download's destination first.
+  tell_extensions_of_download(*static_cast<DesktopRuntime*>(data), download);
 }
 
 }  // namespace

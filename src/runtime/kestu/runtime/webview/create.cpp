@@ -3,7 +3,7 @@
 #include "kestu/desktop/pending_webview.hpp"
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
-#include "kestu/runtime/webview/service_features.hpp"
+#include "kestu/runtime/webview/extension_calls.hpp"
 #include "kestu/runtime/webview/uri_scheme_glue.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
@@ -95,7 +95,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   auto acquired = runtime.web_contexts().acquire(
       key, pending->label, [&](WebKitWebContext* context, std::set<std::string>& registered, bool created, bool automation) {
         if (created) connect_context_signals(runtime, context, automation);
-        if (created && runtime.service()) connect_service_context(*runtime.service(), runtime, context);
+        if (created) tell_extensions_of_context(runtime, context);
         for (const auto& [scheme, handler] : pending->uri_scheme_protocols)
           if (registered.insert(scheme).second) register_custom_scheme(runtime, context, scheme);
       });

@@ -48,7 +48,7 @@ struct WebviewState {
   // Paths of the drag in progress, delivered with enter and drop.
   std::vector<std::string> drag_paths;
   bool drag_entered = false;
-  // Paths of the last drop, until the service's page takes them or the next drag begins.
+  // Paths of the last drop, until a native extension takes them or the next drag begins.
   std::vector<std::string> dropped_paths;
   // Whether the enter event went out (it waits for the paths), and whether a drop waits for them.
   bool drag_reported = false;

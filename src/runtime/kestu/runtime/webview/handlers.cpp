@@ -1,7 +1,7 @@
 #include "kestu/runtime/webview/handlers.hpp"
 
 #include "kestu/runtime/desktop_runtime.hpp"
-#include "kestu/runtime/webview/service_features.hpp"
+#include "kestu/runtime/webview/extension_calls.hpp"
 
 namespace kestu::runtime {
 
@@ -12,7 +12,8 @@ void connect_webview_handlers(WebKitWebView* view, WebviewState& state) {
   connect_script_message_handler(view, state);
   connect_load_failed_handlers(view, state);
   connect_web_process_handlers(view, state);
-  if (auto* service = state.runtime->service()) connect_service_webview(*service, view, state);
+  // Last, so that the application's native part sees the view with the runtime's handlers in place.
+  connect_extension_hooks(view, state);
 }
 
 }  // namespace kestu::runtime

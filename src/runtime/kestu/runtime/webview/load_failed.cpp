@@ -54,8 +54,8 @@ gboolean on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertifi
   return TRUE;
 }
 
-// A server error page is a load that succeeded as far as WebKit knows; the client treats it as
-// the service being unavailable.
+// A server error page is a load that succeeded as far as WebKit knows; it is reported as a
+// site that is unavailable.
 void on_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   if (event != WEBKIT_LOAD_COMMITTED || !state->load_trouble_handler) return;

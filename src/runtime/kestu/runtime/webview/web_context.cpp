@@ -21,8 +21,8 @@ WebKitWebContext* new_context(const WebContextStore::Key& key) {
   } else {
     data = webkit_website_data_manager_new(nullptr);
   }
-  // WebKit keeps cookies in memory only unless told where to keep them: without this, the
-  // service's session ended with the process although its local storage stayed.
+  // WebKit keeps cookies in memory only unless told where to keep them: without this, a site's
+  // session ended with the process although its local storage stayed.
   if (key.data_directory) {
     gchar* file = g_build_filename(key.data_directory->c_str(), "cookies.sqlite", nullptr);
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), file,

@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include "kestu/desktop/placement.hpp"
+#include "kestu/runtime/desktop_runtime.hpp"
+#include "kestu/runtime/extension.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/window/appearance.hpp"
 #include "kestu/runtime/window/geometry.hpp"
 #include "kestu/runtime/window/signals.hpp"
+#include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {
 
@@ -135,6 +138,8 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
   gtk_widget_queue_draw(widget);
 
   if (pending.on_created) pending.on_created(window);
+  for (const auto& extension : runtime.extensions())
+    (void)util::guarded("a new window", [&] { extension->window_created(window, id, wrapper->label); });
   if (pending.webview) {
     auto created = create_content_webview(runtime, id, *wrapper, std::move(pending.webview), *pending.webview_id);
     if (!created) {

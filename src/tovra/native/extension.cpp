@@ -1,0 +1,51 @@
+// The service's features joined to the runtime through its native-extension interface.
+#include "kestu/runtime/extension.hpp"
+#include "tovra/native/features.hpp"
+#include "tovra/native/native.hpp"
+
+namespace tovra::native {
+
+namespace {
+
+class ServiceExtension final : public kestu::runtime::NativeExtension {
+ public:
+  explicit ServiceExtension(std::shared_ptr<const ServiceConfig> config) : features_(std::move(config)) {}
+
+  void attached(kestu::runtime::ExtensionHost& host) override { features_.host = &host; }
+
+  void web_context_created(WebKitWebContext* context) override {
+    init_notification_permissions(features_, context);
+    enable_spell_checking(context);
+  }
+
+  void webview_created(WebKitWebView* view, const kestu::runtime::WebviewFacts& facts) override {
+    // getUserMedia and getDisplayMedia exist at all; whether a page may use them is asked.
+    webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+    connect_notifications(features_, view, facts.window);
+    connect_zoom_keys(features_, view);
+    connect_service_drops(features_, view);
+  }
+
+  bool permission_requested(WebKitWebView* view, WebKitPermissionRequest* request) override {
+    return decide_permission(features_, view, request);
+  }
+
+  bool notification_shown(WebKitWebView* view, WebKitNotification* notification) override {
+    return show_page_notification(features_, view, notification);
+  }
+
+  void title_changed(WebKitWebView* view) override { update_title_badge(features_, view); }
+
+  void download_started(WebKitDownload* download) override { handle_download(features_, download); }
+
+ private:
+  Features features_;
+};
+
+}  // namespace
+
+kestu::runtime::RuntimeFactory service_runtime(std::shared_ptr<const ServiceConfig> config) {
+  return kestu::runtime::desktop_runtime({std::make_shared<ServiceExtension>(std::move(config))});
+}
+
+}  // namespace tovra::native

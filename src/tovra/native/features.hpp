@@ -1,0 +1,104 @@
+#pragma once
+// The service's features on the main thread: their state and the web view and web context
+// hooks, one file per feature, joined to the runtime by ServiceExtension.
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestu/runtime/extension.hpp"
+#include "kestu/runtime/gobject_ptr.hpp"
+#include "tovra/native/native.hpp"
+#include "tovra/service/permission_memory.hpp"
+
+namespace tovra::native {
+
+using kestu::runtime::GObjectPtr;
+using kestu::runtime::WindowId;
+
+// Main thread only.
+struct Features {
+  explicit Features(std::shared_ptr<const ServiceConfig> config);
+  Features(const Features&) = delete;
+  Features& operator=(const Features&) = delete;
+  ~Features();
+
+  std::shared_ptr<const ServiceConfig> config;
+  // The runtime, once it is up; it outlives every callback of the features.
+  kestu::runtime::ExtensionHost* host = nullptr;
+  std::shared_ptr<service::PermissionMemory> permission_store;  // shared with the application
+  service::PermissionMemory& permissions;
+  double zoom = 1.0;
+
+  // Desktop notifications shown for pages, by the id the notification service gave them.
+  struct Shown {
+    GObjectPtr<WebKitNotification> notification;  // empty for the client's own (downloads)
+    WindowId window = 0;
+    std::string file;  // the finished download the notification is about
+  };
+  struct Record {
+    Shown shown;
+    // The notification server's unique bus name, which alone may speak of this notification.
+    std::string server;
+    std::uint64_t order = 0;  // when it was recorded: the oldest is dropped first
+  };
+  // A server that keeps every notification never reports them closed.
+  static constexpr std::size_t kMaxNotifications = 100;
+  std::map<std::uint32_t, Record> notifications;
+  std::uint64_t next_notification_order = 0;
+  GDBusConnection* bus = nullptr;  // owned
+  guint action_subscription = 0, closed_subscription = 0;
+  // Whether the server renders markup in a notification's body, asked once; notifications
+  // made before the answer wait for it.
+  enum class BodyMarkup : std::uint8_t { Unknown, Asking, Plain, Parsed };
+  BodyMarkup body_markup = BodyMarkup::Unknown;
+  struct Waiting {
+    std::string summary, body;
+    std::vector<std::pair<std::string, std::string>> actions;
+    Shown shown;
+  };
+  std::vector<Waiting> waiting_for_capabilities;
+  // Whether the last title of the main window's chat page asked for the launcher's badge or urgency.
+  bool badge_shown = false;
+
+  // The service page's questions for the files of a drop, while a worker reads them; the
+  // worker knows only the id, so that the WebKit objects stay on the main thread.
+  struct DropQuestion {
+    DropQuestion(WebKitScriptMessageReply* reply, JSCContext* context);
+    DropQuestion(const DropQuestion&) = delete;
+    DropQuestion& operator=(const DropQuestion&) = delete;
+    ~DropQuestion();
+    WebKitScriptMessageReply* reply;  // owned
+    GObjectPtr<JSCContext> context;   // where the answer is made
+  };
+  std::map<std::uint64_t, DropQuestion> drop_questions;
+  std::uint64_t next_drop_question = 0;
+};
+
+// Whether `uri` belongs to the service's origin.
+[[nodiscard]] bool is_service_uri(const Features& features, const char* uri);
+
+// The window that holds this web view now; 0 when the runtime does not know the view.
+[[nodiscard]] WindowId window_of(const Features& features, WebKitWebView* view);
+
+// One file each.
+void connect_notifications(Features& features, WebKitWebView* view, WindowId window);
+bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotification* notification);
+void init_notification_permissions(Features& features, WebKitWebContext* context);
+void update_title_badge(Features& features, WebKitWebView* view);
+void connect_zoom_keys(Features& features, WebKitWebView* view);
+bool decide_permission(Features& features, WebKitWebView* view, WebKitPermissionRequest* request);
+void connect_service_drops(Features& features, WebKitWebView* view);
+void handle_download(Features& features, WebKitDownload* download);
+void enable_spell_checking(WebKitWebContext* context);
+
+// Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
+// recorded once the service has answered with its id.
+void send_notification(Features& features, const std::string& summary, const std::string& body,
+                       std::vector<std::pair<std::string, std::string>> actions, Features::Shown shown);
+
+}  // namespace tovra::native

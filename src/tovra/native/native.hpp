@@ -1,0 +1,42 @@
+#pragma once
+// What the desktop grants Tovra's own chat service beyond the page's commands: desktop
+// notifications, the unread badge, zoom, downloads, media devices, spell checking and dropped
+// files, decided natively and only for the service's origin. The client's native part; no
+// GTK types cross this header.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kestu/desktop/runtime.hpp"
+#include "tovra/service/permission_memory.hpp"
+
+namespace tovra::native {
+
+struct ServiceConfig {
+  // "https://host[:port]": the one origin trusted with the features.
+  std::string origin;
+  // Where the zoom level and the answers about media devices are kept.
+  std::filesystem::path data_directory;
+  // The answers about media devices (main thread only). The application holds them too, so
+  // that a `--reset-permissions` reaching the running client makes it forget them. Empty: they
+  // are read from the data directory.
+  std::shared_ptr<service::PermissionMemory> permissions;
+  // The launcher entry ("Tovra.desktop") that badge and progress updates name.
+  std::string desktop_entry;
+  // The application's name and icon name as desktop notifications show them.
+  std::string application_name;
+  std::string icon_name;
+  // The window whose chat page owns the launcher's unread count and urgency; pop-ups and
+  // other windows of the service leave them alone.
+  std::string main_window = "main";
+  // A finished download's "Open" and "Show in folder" notification actions. Empty: the
+  // desktop's default handler (GIO) opens the file or its folder.
+  std::function<void(const std::string& path)> open_file;
+  std::function<void(const std::string& path)> reveal_file;
+};
+
+// The desktop runtime with the service's features in place.
+[[nodiscard]] kestu::runtime::RuntimeFactory service_runtime(std::shared_ptr<const ServiceConfig> config);
+
+}  // namespace tovra::native

@@ -1,0 +1,28 @@
+// Spell checking in text fields, in the languages of the user's locale, with the
+// dictionaries the system has (enchant finds hunspell's); the context menu offers WebKit's
+// suggestions.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tovra/native/features.hpp"
+
+namespace tovra::native {
+
+void enable_spell_checking(WebKitWebContext* context) {
+  // The user's languages, most wanted first, as WebKit's spell checker (enchant) names them.
+  std::vector<std::string> languages;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+    std::string lang = *name;
+    if (lang == "C" || lang == "POSIX" || lang.find_first_of(".@") != std::string::npos) continue;
+    if (std::find(languages.begin(), languages.end(), lang) == languages.end()) languages.push_back(lang);
+  }
+  if (languages.empty()) languages.emplace_back("en_US");
+  std::vector<const gchar*> list;
+  for (const auto& l : languages) list.push_back(l.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  webkit_web_context_set_spell_checking_languages(context, list.data());
+}
+
+}  // namespace tovra::native

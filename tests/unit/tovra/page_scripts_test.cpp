@@ -1,0 +1,25 @@
+#include "tovra/service/page_scripts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(PageScripts, EveryRenderedScriptIsFreeOfPlaceholders) {
+  std::vector<std::pair<std::string, kestu::scripts::Rendered>> rendered;
+  rendered.emplace_back("service drop", tovra::service::render_drop_script("https://chat.example", "drop"));
+  rendered.emplace_back("service notifications", tovra::service::render_notifications_script("https://chat.example"));
+  for (const auto& [name, script] : rendered) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(script.has_value()) << script.error();
+    EXPECT_FALSE(script->empty());
+    EXPECT_FALSE(contains(*script, "__TEMPLATE_"));
+    EXPECT_FALSE(contains(*script, "__RAW_"));
+  }
+}
+
+}  // namespace
