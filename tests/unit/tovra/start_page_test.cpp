@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kestu/assets/get_asset.hpp"
-#include "assets/test_support.hpp"
+#include "base/assets/test_support.hpp"
 #include "tovra_frontend_embedded_assets.hpp"
 
 namespace {
