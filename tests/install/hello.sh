@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The example application examples/hello, built one way and run under the test's display:
 #   hello.sh subdirectory <program>   the program this tree built (add_subdirectory)
-#   hello.sh prefix                   built against `cmake --install` of this tree into a prefix
+#   hello.sh prefix                   built against `cmake --install` of this tree into a prefix,
+#                                     whose headers must also compile with kestu.pc's flags alone
 #   hello.sh package                  built from the unpacked libkestu-dev package, which must
-#                                     also pass lintian and carry a usable kestu.pc
+#                                     also pass lintian and carry a kestu.pc a program links with
 # It passes when the program prints the answer its page got from the command `greet` and ends
 # with status 0. The tree, its tools and its settings come in KESTU_INSTALL_* variables.
 set -u
@@ -35,7 +36,7 @@ run_hello() {
   local status=$?
   cat "$work/run.log"
   seconds "the example's run" "$start"
-  grep -qx 'the page was answered: "Hello, Kestu!"' "$work/run.log" || fail "the page was not answered (status $status)"
+  grep -qx 'the page was answered: "Hello, Kestu!"' "$work/run.log" || fail "the page's answer was not \"Hello, Kestu!\" (status $status)"
   [ "$status" -eq 0 ] || fail "the page was answered but the program ended with status $status"
   echo PASS
 }
@@ -49,6 +50,16 @@ case ${1:-} in
     cmake --install "$KESTU_INSTALL_TREE" --component kestu_dev --prefix "$work/prefix" >"$work/install.log" 2>&1 \
       || fail "cmake --install failed: $(tail -10 "$work/install.log")"
     seconds "the install" "$start"
+    # Every installed header, in one translation unit, with nothing but kestu.pc's flags: none
+    # may include a file the install lacks.
+    start=$(date +%s)
+    export PKG_CONFIG_PATH=$work/prefix/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pkgconfig
+    (cd "$work/prefix/include" && find kestu -name '*.hpp' | sort | sed 's/.*/#include "&"/') >"$work/headers.cpp"
+    [ -s "$work/headers.cpp" ] || fail "no headers were installed"
+    # shellcheck disable=SC2046
+    "$KESTU_INSTALL_CXX" -std=c++23 -fsyntax-only $(pkg-config --cflags kestu) "$work/headers.cpp" >"$work/headers.log" 2>&1 \
+      || fail "the installed headers do not compile alone: $(head -20 "$work/headers.log")"
+    seconds "the installed headers ($(wc -l <"$work/headers.cpp"))" "$start"
     build_against "$work/prefix"
     run_hello "$program"
     ;;
@@ -77,6 +88,16 @@ case ${1:-} in
     [ "$(pkg-config --modversion kestu)" = "$KESTU_INSTALL_VERSION" ] || fail "kestu.pc: $(pkg-config --modversion kestu 2>&1)"
     pkg-config --cflags kestu | grep -q -- "-I$PKG_CONFIG_PATH/../../../include" \
       || fail "kestu.pc's include directory: $(pkg-config --cflags kestu 2>&1)"
+    # A program linked with kestu.pc's libraries alone, calling into the framework.
+    start=$(date +%s)
+    printf '%s\n' '#include "kestu/scripts/scripts.hpp"' \
+      'int main() { return kestu::scripts::global_api_scripts().empty() ? 1 : 0; }' >"$work/linked.cpp"
+    # shellcheck disable=SC2046
+    "$KESTU_INSTALL_CXX" -std=c++23 ${KESTU_INSTALL_LINKER:+-fuse-ld="$KESTU_INSTALL_LINKER"} "$work/linked.cpp" \
+      -o "$work/linked" $(pkg-config --cflags --libs kestu) >"$work/linked.log" 2>&1 \
+      || fail "a program does not link with kestu.pc: $(head -20 "$work/linked.log")"
+    "$work/linked" || fail "the program linked with kestu.pc found no page scripts"
+    seconds "the program linked with kestu.pc" "$start"
     build_against "$work/root/usr"
     run_hello "$program"
     ;;
