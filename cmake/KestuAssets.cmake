@@ -1,13 +1,3 @@
-# kestu_embed_assets(<target> <dir> <ns::function>
-#                    [INCLUDE <header>] [DEFINE NAME=VALUE...] [GLOBAL_SCRIPT_HASHES <relpath>...]
-#                    [HTML_SCRIPT_HASHES])
-#
-# Compresses every file under <dir> into a generated source, added to <target>, that defines
-# `const kestu::EmbeddedAssets& ns::function();`. A header declaring it, named after the
-# symbol ("ns_function.hpp"), is generated next to it and is on <target>'s include path.
-# DEFINE replaces "@NAME@" in the folder's text files; GLOBAL_SCRIPT_HASHES names the HTML
-# files whose inline scripts are allowed by hash on every page; HTML_SCRIPT_HASHES allows each
-# HTML file's inline scripts on that file.
 include_guard(GLOBAL)
 
 # kestu_tool(<command-var> <depends-var> <tool>): how a custom command runs one of the
@@ -25,6 +15,16 @@ function(kestu_tool command_var depends_var tool)
   endif()
 endfunction()
 
+# kestu_embed_assets(<target> <dir> <ns::function>
+#                    [INCLUDE <header>] [DEFINE NAME=VALUE...] [GLOBAL_SCRIPT_HASHES <relpath>...]
+#                    [HTML_SCRIPT_HASHES])
+#
+# Compresses every file under <dir> into a generated source, added to <target>, that defines
+# `const kestu::EmbeddedAssets& ns::function();`. A header declaring it, named after the
+# symbol ("ns_function.hpp"), is generated next to it and is on <target>'s include path.
+# DEFINE replaces "@NAME@" in the folder's text files; GLOBAL_SCRIPT_HASHES names the HTML
+# files whose inline scripts are allowed by hash on every page; HTML_SCRIPT_HASHES allows each
+# HTML file's inline scripts on that file.
 function(kestu_embed_assets target dir symbol)
   cmake_parse_arguments(PARSE_ARGV 3 arg "HTML_SCRIPT_HASHES" "INCLUDE" "DEFINE;GLOBAL_SCRIPT_HASHES")
   get_filename_component(_dir "${dir}" ABSOLUTE)
