@@ -1,3 +1,20 @@
+include_guard(GLOBAL)
+
+# kestu_tool(<command-var> <depends-var> <tool>): how a custom command runs one of the
+# framework's build tools, whether it is built in this tree or comes from an installed
+# package (the imported target Kestu::<tool>).
+function(kestu_tool command_var depends_var tool)
+  if(TARGET ${tool})
+    set(${command_var} $<TARGET_FILE:${tool}> PARENT_SCOPE)
+    set(${depends_var} ${tool} PARENT_SCOPE)
+  elseif(TARGET Kestu::${tool})
+    set(${command_var} $<TARGET_FILE:Kestu::${tool}> PARENT_SCOPE)
+    set(${depends_var} $<TARGET_FILE:Kestu::${tool}> PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "the build tool ${tool} is neither built here nor imported as Kestu::${tool}")
+  endif()
+endfunction()
+
 # kestu_embed_assets(<target> <dir> <ns::function>
 #                    [INCLUDE <header>] [DEFINE NAME=VALUE...] [GLOBAL_SCRIPT_HASHES <relpath>...]
 #                    [HTML_SCRIPT_HASHES])
@@ -31,10 +48,11 @@ function(kestu_embed_assets target dir symbol)
   endif()
 
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${_dir}/*)
+  kestu_tool(_tool _tool_depends kestu_assets_tool)
   add_custom_command(
     OUTPUT ${_cpp} ${_hpp}
-    COMMAND kestu_assets_tool ${_args}
-    DEPENDS kestu_assets_tool ${_files}
+    COMMAND ${_tool} ${_args}
+    DEPENDS ${_tool_depends} ${_files}
     COMMENT "Embedding the assets of ${_dir}"
     VERBATIM)
   target_sources(${target} PRIVATE ${_cpp} ${_hpp})

@@ -1,5 +1,5 @@
 #pragma once
-// Tovra's own pages, compressed into the program when it is built (see assets.cmake).
+// Tovra's own pages, compressed into the program when it is built (kestu_add_application in CMakeLists.txt).
 #include "kestu/assets/embedded_assets.hpp"
 
 namespace tovra {
