@@ -33,7 +33,7 @@ std::filesystem::path data_directory() {
 
 }  // namespace
 
-std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration() {
+std::shared_ptr<kestu::runtime::ServiceIntegration> service_integration() {
   auto service = std::make_shared<kestu::runtime::ServiceIntegration>();
   service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();

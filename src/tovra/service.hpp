@@ -7,7 +7,8 @@
 
 namespace tovra {
 
-[[nodiscard]] std::shared_ptr<const kestu::runtime::ServiceIntegration> service_integration();
+// The client's hooks (unread indicator, muted notifications) are the caller's to add.
+[[nodiscard]] std::shared_ptr<kestu::runtime::ServiceIntegration> service_integration();
 
 // `--reset-permissions`: forgets every answer about media devices. Returns the exit status.
 int reset_permissions();

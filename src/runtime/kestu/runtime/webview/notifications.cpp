@@ -267,6 +267,14 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) noexc
 gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) noexcept {
   auto* state = static_cast<WebviewState*>(data);
   DesktopRuntime& runtime = *state->runtime;
+  // Muted: handled, so WebKit shows nothing of its own either; the page's notification stays
+  // open until the page closes it, as one the server dropped would.
+  bool muted = false;
+  (void)util::guarded("muted notifications", [&] {
+    const ServiceFeatures* features = runtime.service();
+    muted = features && features->config->notifications_muted && features->config->notifications_muted();
+  });
+  if (muted) return TRUE;
   // A window in the background asks for attention as well.
   if (GtkWindow* window = native_window(runtime, state->window_id); window && !gtk_window_is_active(window))
     gtk_window_set_urgency_hint(window, TRUE);

@@ -31,7 +31,9 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
     features->badge_shown = badge.kind != service::TitleBadge::Kind::None;
     std::optional<std::int64_t> count;
     if (badge.kind == service::TitleBadge::Kind::Count) count = badge.count;
-    set_unread_badge(count, badge.kind == service::TitleBadge::Kind::Urgent, features->config->desktop_entry);
+    const bool urgent = badge.kind == service::TitleBadge::Kind::Urgent;
+    set_unread_badge(count, urgent, features->config->desktop_entry);
+    if (features->config->unread_changed) features->config->unread_changed(count, urgent);
   });
 }
 
