@@ -6,7 +6,8 @@
 #   turned on; a first start's link is the page its window opens;
 # - with one, the item carries the icon, the unread count in its tooltip and the menu; each of
 #   the menu's choices is seen in the file it writes; closing hides the window while the client
-#   keeps running and its notifications keep coming; the tray and a later start show it again;
+#   keeps running and its notifications keep coming; the tray, a notification's click and a later
+#   start show it again;
 # - links: a later start's link opens in the running client, a foreign one is refused with 2;
 # - the tray goes with its watcher, and closing then ends the client as before;
 # - `--background` starts hidden, and the tray's Quit ends the client with 0.
@@ -146,6 +147,12 @@ running || fail "the client ended at the close: $(tail -5 first.log)"
 unread 6
 until_ok "no notification while hidden: $(cat bus.log)" grep -q ' body=6 unread ' bus.log
 until_ok "the tooltip never said 6 while hidden" tooltip_says "6 unread messages"
+# A click on that notification shows the window.
+id=$(grep ' body=6 unread ' bus.log | cut -d' ' -f2)
+gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+  --method org.kestu.Test.Invoke "$id" default >/dev/null || fail "could not click the notification"
+until_ok "a click on the notification did not show the hidden window" shown
+x close Tovra && until_ok "the close after the notification did not hide the window" hidden
 # A later start shows it again; so do the tray's icon and its menu.
 later second
 until_ok "a later start did not show the hidden window" shown
