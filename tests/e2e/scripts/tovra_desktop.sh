@@ -10,7 +10,9 @@
 #   start show it again;
 # - links: a later start's link opens in the running client, a foreign one is refused with 2;
 # - the tray goes with its watcher, and closing then ends the client as before;
-# - `--background` starts hidden, and the tray's Quit ends the client with 0.
+# - `--background` starts hidden, and the tray's Quit ends the client with 0;
+# - inside a Flatpak sandbox (tools/in_flatpak_sandbox.sh) the start at login goes to the
+#   Background portal (a stand-in of the test's own), and no autostart entry is written.
 set -u
 # A session bus of its own: a client on the shared one would hand its start to another test's.
 if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
@@ -209,4 +211,32 @@ running && fail "Quit did not end the client"
 wait "$client"
 status=$?
 [ $status -eq 0 ] || fail "Quit ended the client with $status: $(tail -5 background.log)"
+
+# ---- inside a Flatpak sandbox the start at login is the Background portal's, and no entry
+"$KESTU_E2E_BACKGROUND_PORTAL" portal.log >portal.err 2>&1 &
+pids+=($!)
+until_ok "the portal stand-in did not start: $(cat portal.err)" grep -qx ready portal.log
+KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  "$KESTU_E2E_DIR/tools/in_flatpak_sandbox.sh" "$TOVRA_RELEASE_LOOPBACK" >sandboxed.log 2>&1 &
+client=$!
+pids+=($client)
+x wait Tovra 60 >/dev/null || fail "the sandboxed client showed no window: $(tail -5 sandboxed.log)"
+item=org.kde.StatusNotifierItem-$client-1
+until_ok "the sandboxed client's item never registered: $(cat watcher.log)" grep -qx "registered $item" watcher.log
+click "Start at login"
+until_ok "the portal was never asked: $(cat portal.log)" \
+  grep -qx "RequestBackground autostart=true commandline=tovra --background" portal.log
+until_ok "the portal's answer is not in the menu" sh -c "\"$KESTU_E2E_SNI_WATCHER\" menu $item | grep -qx '4 standard 1 Start at login'"
+grep -q '"startAtLogin": true' "$settings" || fail "the portal's answer was not kept: $(cat "$settings")"
+[ -e "$autostart" ] && fail "the sandboxed client wrote an autostart entry"
+click "Start at login"
+until_ok "the portal was not asked to stop: $(cat portal.log)" grep -q "RequestBackground autostart=false" portal.log
+until_ok "the stop was not kept" grep -q '"startAtLogin": false' "$settings"
+click Quit
+for _ in $(seq 1 600); do running || break; sleep 0.1; done
+running && fail "Quit did not end the sandboxed client"
+wait "$client"
+status=$?
+[ $status -eq 0 ] || fail "Quit ended the sandboxed client with $status: $(tail -5 sandboxed.log)"
 echo PASS
