@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <variant>
+
 #include "kestu/app/builder.hpp"
 #include "kestu/util/log.hpp"
 #include "kestu/util/overloaded.hpp"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "tovra/desktop/tray_icon.hpp"
 #include "kestu/util/log.hpp"
