@@ -21,8 +21,13 @@ namespace {
 
 constexpr const char* kInterface = "Activate";
 constexpr const char* kResetMethod = "ResetPermissions";
+// Open(link, raise): a later start's link (empty for none) and whether the window comes forward.
+// Activate, without arguments, stays what it was: come forward.
+constexpr const char* kOpenMethod = "Open";
 constexpr const char* kIntrospection =
-    "<node><interface name='%s'><method name='Activate'/><method name='ResetPermissions'/></interface></node>";
+    "<node><interface name='%s'><method name='Activate'/><method name='ResetPermissions'/>"
+    "<method name='Open'><arg name='link' type='s' direction='in'/><arg name='raise' type='b' direction='in'/></method>"
+    "</interface></node>";
 constexpr const char* kFailedError = "org.freedesktop.DBus.Error.Failed";
 
 constexpr guint32 kDoNotQueue = 4;
@@ -79,7 +84,7 @@ struct Instance::Bus {
 
 namespace {
 
-void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
                GDBusMethodInvocation* invocation, gpointer self) noexcept {
   auto* instance = static_cast<Instance*>(self);
   if (std::strcmp(method, kResetMethod) == 0) {
@@ -90,7 +95,13 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     return;
   }
   if (std::strcmp(method, kInterface) == 0)
-    (void)kestu::util::guarded("activation", [&] { instance->activated(); });
+    (void)kestu::util::guarded("activation", [&] { instance->activated({}); });
+  if (std::strcmp(method, kOpenMethod) == 0) {
+    const gchar* link = nullptr;
+    gboolean raise = TRUE;
+    g_variant_get(parameters, "(&sb)", &link, &raise);
+    (void)kestu::util::guarded("activation", [&] { instance->activated({link, raise == TRUE}); });
+  }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -117,10 +128,15 @@ std::expected<bool, std::string> request_name(GDBusConnection* connection, const
 }
 
 std::expected<void, std::string> call_activate(GDBusConnection* connection, const std::string& name,
-                                               const std::string& path, const std::string& iface) {
+                                               const std::string& path, const std::string& iface,
+                                               const Activation& request) {
   GError* error = nullptr;
-  GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kInterface,
-                                               nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
+  // A plain start says only "come forward", as it always has.
+  const bool plain = request.link.empty() && request.raise;
+  GVariant* done = g_dbus_connection_call_sync(
+      connection, name.c_str(), path.c_str(), iface.c_str(), plain ? kInterface : kOpenMethod,
+      plain ? nullptr : g_variant_new("(sb)", request.link.c_str(), request.raise), nullptr, G_DBUS_CALL_FLAGS_NONE,
+      30000, nullptr, &error);
   if (!done) return std::unexpected(take_error(error));
   g_variant_unref(done);
   return {};
@@ -130,7 +146,7 @@ std::expected<void, std::string> call_activate(GDBusConnection* connection, cons
 
 std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::string_view identifier,
                                                                       const std::filesystem::path& data_directory,
-                                                                      Outcome& outcome) {
+                                                                      Outcome& outcome, const Activation& request) {
   outcome = Outcome::First;
   bool predecessor_leaving = false;
   std::unique_ptr<Instance> self(new Instance);
@@ -161,7 +177,7 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
       auto owned = request_name(connection, name);
       if (!owned) return std::unexpected(fmt::format("could not own {} on the session bus: {}", name, owned.error()));
       if (*owned) break;
-      auto answered = call_activate(connection, name, path, iface);
+      auto answered = call_activate(connection, name, path, iface, request);
       if (answered) {
         outcome = Outcome::HandedOver;
         return self;
@@ -238,17 +254,17 @@ Instance::~Instance() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-void Instance::on_activate(std::function<void()> activate) {
+void Instance::on_activate(std::function<void(const Activation&)> activate) {
   activate_ = std::move(activate);
-  if (pending_ && activate_) {
-    pending_ = false;
-    activate_();
-  }
+  if (!activate_) return;
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (const auto& request : pending) activate_(request);
 }
 
-void Instance::activated() {
-  if (activate_) activate_();
-  else pending_ = true;
+void Instance::activated(Activation request) {
+  if (activate_) activate_(request);
+  else pending_.push_back(std::move(request));
 }
 
 }  // namespace tovra

@@ -3,9 +3,10 @@
 #include "tovra/command_line.hpp"
 #include "tovra/lib.hpp"
 #include "tovra/service.hpp"
+#include "tovra/service_host.hpp"
 
 int main(int argc, char** argv) {
-  const auto command = tovra::read_command_line(argc, argv);
+  const auto command = tovra::read_command_line(argc, argv, tovra::service_host());
   switch (command.action) {
     case tovra::CommandLine::Action::Print:
       std::fputs(command.text.c_str(), stdout);
@@ -18,5 +19,5 @@ int main(int argc, char** argv) {
     case tovra::CommandLine::Action::Run:
       break;
   }
-  tovra::run();
+  tovra::run(command);
 }

@@ -33,7 +33,7 @@ std::filesystem::path data_directory() {
 
 }  // namespace
 
-std::shared_ptr<const native::ServiceConfig> service_config() {
+std::shared_ptr<native::ServiceConfig> service_config() {
   auto service = std::make_shared<native::ServiceConfig>();
   service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();

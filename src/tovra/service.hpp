@@ -7,7 +7,8 @@
 
 namespace tovra {
 
-[[nodiscard]] std::shared_ptr<const native::ServiceConfig> service_config();
+// The client's hooks (unread indicator, muted notifications) are the caller's to add.
+[[nodiscard]] std::shared_ptr<native::ServiceConfig> service_config();
 
 // `--reset-permissions`: forgets every answer about media devices. Returns the exit status.
 int reset_permissions();

@@ -30,8 +30,10 @@ void update_title_badge(Features& features, WebKitWebView* view) {
     features.badge_shown = badge.kind != service::TitleBadge::Kind::None;
     std::optional<std::int64_t> count;
     if (badge.kind == service::TitleBadge::Kind::Count) count = badge.count;
-    kestu::runtime::set_unread_badge(count, badge.kind == service::TitleBadge::Kind::Urgent,
+    const bool urgent = badge.kind == service::TitleBadge::Kind::Urgent;
+    kestu::runtime::set_unread_badge(count, urgent,
                                      features.config->desktop_entry);
+    if (features.config->unread_changed) features.config->unread_changed(count, urgent);
   });
 }
 

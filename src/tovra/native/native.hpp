@@ -4,8 +4,10 @@
 // files, decided natively and only for the service's origin. The client's native part; no
 // GTK types cross this header.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kestu/desktop/runtime.hpp"
@@ -34,6 +36,12 @@ struct ServiceConfig {
   // desktop's default handler (GIO) opens the file or its folder.
   std::function<void(const std::string& path)> open_file;
   std::function<void(const std::string& path)> reveal_file;
+  // The main window's unread marker each time it changes (a count, or unread messages without
+  // one when `urgent`), for the application's own indicators beside the launcher's. Main thread.
+  std::function<void(std::optional<std::int64_t> count, bool urgent)> unread_changed;
+  // Whether the chat page's notifications are held back (the person muted them); a muted one is
+  // not shown and asks for no attention. Main thread.
+  std::function<bool()> notifications_muted;
 };
 
 // The desktop runtime with the service's features in place.

@@ -261,6 +261,13 @@ gboolean on_window_focus(GtkWidget* widget, GdkEventFocus*, gpointer) noexcept {
 }  // namespace
 
 bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotification* notification) {
+  // Muted: handled, so WebKit shows nothing of its own either; the page's notification stays
+  // open until the page closes it, as one the server dropped would.
+  bool muted = false;
+  (void)util::guarded("muted notifications", [&] {
+    muted = features.config->notifications_muted && features.config->notifications_muted();
+  });
+  if (muted) return true;
   const WindowId window_id = window_of(features, view);
   // A window in the background asks for attention as well.
   if (GtkWindow* window = features.host->window(window_id); window && !gtk_window_is_active(window))

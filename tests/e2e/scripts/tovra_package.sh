@@ -51,9 +51,17 @@ diff expected.txt contents.txt >contents.diff || fail "package files differ from
 root=$work/root
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 entry=$root/usr/share/applications/Tovra.desktop
-desktop-file-validate "$entry" >validate.log 2>&1 || fail "desktop-file-validate: $(cat validate.log)"
+# Debian's desktop-file-validate (0.26) predates the entry format's SingleMainWindow key (1.5) and
+# reports it as an unknown key; that one report is expected, every other fails the test.
+desktop-file-validate "$entry" >validate.log 2>&1
+grep -v 'file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"' \
+  validate.log >validate-rest.log
+[ -s validate-rest.log ] && fail "desktop-file-validate: $(cat validate-rest.log)"
 key() { sed -n "s/^$1=//p" "$entry"; }
-[ "$(key Exec)" = tovra ] || fail "Exec=$(key Exec)"
+[ "$(key Exec)" = "tovra %U" ] || fail "Exec=$(key Exec)"
+[ "$(key MimeType)" = "x-scheme-handler/tovra;" ] || fail "MimeType=$(key MimeType)"
+[ "$(key SingleMainWindow)" = true ] && [ "$(key X-GNOME-UsesNotifications)" = true ] ||
+  fail "SingleMainWindow=$(key SingleMainWindow) X-GNOME-UsesNotifications=$(key X-GNOME-UsesNotifications)"
 [ "$(key Icon)" = "$id" ] || fail "Icon=$(key Icon)"
 [ "$(key Categories)" = "Network;InstantMessaging;Chat;" ] || fail "Categories=$(key Categories)"
 for k in Name GenericName Comment StartupNotify StartupWMClass Terminal; do [ -n "$(key $k)" ] || fail "no $k"; done
