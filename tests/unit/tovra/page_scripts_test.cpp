@@ -7,7 +7,7 @@
 
 namespace {
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool script_has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 TEST(PageScripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   std::vector<std::pair<std::string, kestu::scripts::Rendered>> rendered;
@@ -17,8 +17,8 @@ TEST(PageScripts, EveryRenderedScriptIsFreeOfPlaceholders) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(script.has_value()) << script.error();
     EXPECT_FALSE(script->empty());
-    EXPECT_FALSE(contains(*script, "__TEMPLATE_"));
-    EXPECT_FALSE(contains(*script, "__RAW_"));
+    EXPECT_FALSE(script_has(*script, "__TEMPLATE_"));
+    EXPECT_FALSE(script_has(*script, "__RAW_"));
   }
 }
 
