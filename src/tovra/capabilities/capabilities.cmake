@@ -1,9 +1,10 @@
-# The access table of Tovra: the capability and the permission manifests in this folder
-# are resolved at build time by kestu_acl_gen into C++ source, compiled into
-# tovra_capabilities (linked into tovra_release_lib and into the access-control tests).
+# The access table of Tovra: the capability in this folder and the framework's permission
+# manifests (KESTU_PERMISSION_MANIFESTS, beside the framework's plugins) are resolved at build
+# time by kestu_acl_gen into C++ source, compiled into tovra_capabilities (linked into
+# tovra_release_lib and into the access-control tests).
 set(_cap_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB _cap_capabilities CONFIGURE_DEPENDS ${_cap_dir}/*.json)
-file(GLOB _cap_manifests CONFIGURE_DEPENDS ${_cap_dir}/permissions/*.json)
+set(_cap_manifests ${KESTU_PERMISSION_MANIFESTS})
 set(_cap_generated ${CMAKE_CURRENT_BINARY_DIR}/generated/tovra_access_table.cpp)
 
 add_custom_command(

@@ -1,5 +1,5 @@
 #pragma once
-// The script sources under core/scripts, embedded at build time; the names are
+// The script sources under base/kestu/scripts, embedded at build time; the names are
 // the entries of embedded.txt, whose generated source defines them.
 #include <string_view>
 
@@ -18,11 +18,9 @@ extern const std::string_view event_delivery;
 extern const std::string_view event_plugin;
 extern const std::string_view path_plugin;
 extern const std::string_view drag_region;
-extern const std::string_view opener_links;
 extern const std::string_view zoom_hotkeys;
 extern const std::string_view service_drop;
 extern const std::string_view service_notifications;
 extern const std::string_view global_api_bundle;
-extern const std::string_view opener_global_api;
 
 }  // namespace kestu::scripts::embedded

@@ -96,8 +96,7 @@ Rendered render_drag_region_script() {
 }
 
 std::vector<ScriptText> global_api_scripts() {
-  static const std::vector<ScriptText> scripts{ScriptText(embedded::global_api_bundle),
-                                               ScriptText(embedded::opener_global_api)};
+  static const std::vector<ScriptText> scripts{ScriptText(embedded::global_api_bundle)};
   return scripts;
 }
 

@@ -63,8 +63,9 @@ struct MainScriptOptions {
 // The window plugin's initialization script: marked elements move and maximize the window.
 [[nodiscard]] Rendered render_drag_region_script();
 
-// The global API scripts in injection order: the window.__KESTU__ bundle, then
-// the opener plugin's addition to it. Every call shares the same two texts.
+// The framework's global API scripts in injection order: the window.__KESTU__ bundle, to
+// which the registered plugins' own global API scripts are added. Every call shares the
+// same texts.
 [[nodiscard]] std::vector<ScriptText> global_api_scripts();
 
 }  // namespace kestu::scripts

@@ -1,6 +1,7 @@
 #pragma once
-// Plugins: named extensions that initialise with their configuration, add page scripts,
-// answer commands addressed to them and are told about windows, web views and run events.
+// Plugins: named extensions that initialise with their configuration, add page scripts and
+// members of the global API, answer commands addressed to them and are told about windows,
+// web views and run events.
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ class Plugin {
   virtual std::expected<void, std::string> initialize(const AppHandle& app, const nlohmann::json& config) = 0;
   [[nodiscard]] virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
   [[nodiscard]] virtual std::optional<InitializationScript> initialization_script_2() const { return std::nullopt; }
+  // The plugin's members of window.__KESTU__, added after the framework's global API in the
+  // pages of an application that turns the global API on.
+  [[nodiscard]] virtual std::optional<ScriptText> global_api_script() const { return std::nullopt; }
   virtual void window_created(const Window&) {}
   virtual void webview_created(const Webview&) {}
   virtual bool on_navigation(const Webview&, const std::string& /*url*/) { return true; }

@@ -30,6 +30,7 @@ class KestuPlugin final : public Plugin {
   std::expected<void, std::string> initialize(const AppHandle& app, const nlohmann::json& config) override;
   [[nodiscard]] std::optional<std::string> initialization_script() const override;
   [[nodiscard]] std::optional<InitializationScript> initialization_script_2() const override { return script_; }
+  [[nodiscard]] std::optional<ScriptText> global_api_script() const override { return global_api_script_; }
   void window_created(const Window& w) override { if (window_created_) window_created_(w); }
   void webview_created(const Webview& v) override { if (webview_created_) webview_created_(v); }
   bool on_navigation(const Webview& v, const std::string& url) override { return !navigation_ || navigation_(v, url); }
@@ -49,6 +50,7 @@ class KestuPlugin final : public Plugin {
   ConfigParser parse_config_;
   std::function<bool(Invoke&)> invoke_handler_;
   std::optional<InitializationScript> script_;
+  std::optional<ScriptText> global_api_script_;
   std::function<bool(const Webview&, const std::string&)> navigation_;
   std::function<void(const Webview&, const PageLoadPayload&)> page_load_;
   std::function<void(const Window&)> window_created_;
@@ -70,6 +72,8 @@ class PluginBuilder {
   PluginBuilder& config_parser(KestuPlugin::ConfigParser parser);
   PluginBuilder& invoke_handler(std::function<bool(Invoke&)> handler);
   PluginBuilder& js_init_script(std::string script, bool for_main_frame_only = true);
+  // Adds the plugin's members to window.__KESTU__ (see Plugin::global_api_script).
+  PluginBuilder& global_api_script(ScriptText script);
   PluginBuilder& on_navigation(std::function<bool(const Webview&, const std::string&)> hook);
   PluginBuilder& on_page_load(std::function<void(const Webview&, const PageLoadPayload&)> hook);
   PluginBuilder& on_window_ready(std::function<void(const Window&)> hook);
