@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kestu/plugins/event/scripts.hpp"
 #include "kestu/plugins/opener/plugin.hpp"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(Scripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   rendered.emplace_back("zoom", scripts::render_zoom_hotkeys_script());
   rendered.emplace_back("service drop", scripts::render_service_drop_script("https://chat.example", "drop"));
   rendered.emplace_back("service notifications", scripts::render_service_notifications_script("https://chat.example"));
-  rendered.emplace_back("event plugin", scripts::render_event_plugin_script());
+  rendered.emplace_back("event plugin", kestu::plugins::event::scripts::render_internals());
   rendered.emplace_back("bootstrap", std::string(scripts::bootstrap_script()));
   for (const kestu::ScriptText& api : global_api_with_opener()) rendered.emplace_back("global api", api.str());
   for (const auto& [name, script] : rendered) {

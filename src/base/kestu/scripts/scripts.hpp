@@ -53,16 +53,6 @@ struct MainScriptOptions {
 // "denied" on every other.
 [[nodiscard]] Rendered render_service_notifications_script(std::string_view origin);
 
-// The event plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__).
-[[nodiscard]] Rendered render_event_plugin_script();
-
-// The path plugin's initialization script: the path separator and the list delimiter of
-// this system on __KESTU_INTERNALS__.plugins.path.
-[[nodiscard]] Rendered render_path_plugin_script();
-
-// The window plugin's initialization script: marked elements move and maximize the window.
-[[nodiscard]] Rendered render_drag_region_script();
-
 // The framework's global API scripts in injection order: the window.__KESTU__ bundle, to
 // which the registered plugins' own global API scripts are added. Every call shares the
 // same texts.
