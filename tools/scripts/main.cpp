@@ -18,6 +18,7 @@
 
 #include "kestu/app/builder.hpp"
 #include "kestu/plugin/plugin.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "kestu/plugins/opener/plugin.hpp"
 #include "kestu/scripts/assembly.hpp"
 #include "kestu/scripts/scripts.hpp"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   // last, as the client and the builder add them.
   // The global API is the framework's, then each plugin's members of it in the same order.
   std::vector<kestu::InitializationScript> plugin_scripts;
-  std::vector<kestu::ScriptText> global_api = kestu::scripts::global_api_scripts();
+  std::vector<kestu::ScriptText> global_api = kestu::plugins::global_api_scripts();
   std::vector<std::unique_ptr<kestu::Plugin>> plugins;
   plugins.push_back(kestu::opener::plugin());
   for (auto& plugin : kestu::core_plugins()) plugins.push_back(std::move(plugin));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kestu/plugins/event/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "kestu/plugins/opener/plugin.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 // The global API of a page in an application with the opener: the framework's scripts, then
 // the plugin's own.
 std::vector<kestu::ScriptText> global_api_with_opener() {
-  std::vector<kestu::ScriptText> api = scripts::global_api_scripts();
+  std::vector<kestu::ScriptText> api = kestu::plugins::global_api_scripts();
   if (auto own = kestu::opener::plugin()->global_api_script()) api.push_back(std::move(*own));
   return api;
 }

@@ -22,7 +22,7 @@ struct Context {
   PackageInfo package_info;
   std::shared_ptr<RuntimeAuthority> runtime_authority;
   // Injected into every page when the global API option is on, before the registered plugins'
-  // own global API scripts (scripts::global_api_scripts() is the framework's).
+  // own global API scripts (plugins::global_api_scripts() is the framework's).
   std::vector<ScriptText> global_api_scripts;
 };
 

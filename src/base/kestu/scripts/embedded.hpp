@@ -18,6 +18,5 @@ extern const std::string_view event_delivery;
 extern const std::string_view zoom_hotkeys;
 extern const std::string_view service_drop;
 extern const std::string_view service_notifications;
-extern const std::string_view global_api_bundle;
 
 }  // namespace kestu::scripts::embedded

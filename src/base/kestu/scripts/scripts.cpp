@@ -77,9 +77,4 @@ Rendered render_service_notifications_script(std::string_view origin) {
   return render(embedded::service_notifications, values);
 }
 
-std::vector<ScriptText> global_api_scripts() {
-  static const std::vector<ScriptText> scripts{ScriptText(embedded::global_api_bundle)};
-  return scripts;
-}
-
 }  // namespace kestu::scripts

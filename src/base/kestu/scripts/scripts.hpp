@@ -53,9 +53,4 @@ struct MainScriptOptions {
 // "denied" on every other.
 [[nodiscard]] Rendered render_service_notifications_script(std::string_view origin);
 
-// The framework's global API scripts in injection order: the window.__KESTU__ bundle, to
-// which the registered plugins' own global API scripts are added. Every call shares the
-// same texts.
-[[nodiscard]] std::vector<ScriptText> global_api_scripts();
-
 }  // namespace kestu::scripts
