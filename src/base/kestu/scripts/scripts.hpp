@@ -4,9 +4,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "kestu/scripts/script_text.hpp"
 
 namespace kestu::scripts {
 
