@@ -21,7 +21,7 @@
 #include "kestu/channel/channel.hpp"
 #include "kestu/dispatch/command.hpp"
 #include "kestu/manager/window_builder.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "kestu/runtime/factory.hpp"
 #include "tovra/commands.hpp"
 
@@ -150,7 +150,7 @@ Context bench_context(const std::string& url) {
   main.url = WebviewUrl::custom_protocol(url);
   ctx.config.app.windows = {main};
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   ctx.runtime_authority = access_table();
   auto package = make_package_info("Kestu Bench", "0.1.0", "bench", "A benchmark host", "kestu-bench");
   if (!package) die("package info");

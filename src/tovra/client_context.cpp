@@ -2,7 +2,7 @@
 
 #include "kestu/acl/model.hpp"
 #include "kestu/assets/embedded_assets.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "tovra/assets/assets.hpp"
 #include "tovra/capabilities/authority.hpp"
 #include "tovra/config.hpp"
@@ -23,7 +23,7 @@ std::optional<kestu::Context> make_context() {
   ctx.assets = std::shared_ptr<const kestu::EmbeddedAssets>(&embedded_assets(), [](const kestu::EmbeddedAssets*) {});
   const auto& icon = default_window_icon();
   ctx.default_window_icon = kestu::runtime::Icon{{icon.begin(), icon.end()}, kIconSize, kIconSize};
-  ctx.global_api_scripts = kestu::scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   return ctx;
 }
 

@@ -18,6 +18,7 @@
 
 #include "kestu/app/builder.hpp"
 #include "kestu/plugin/plugin.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "kestu/plugins/opener/plugin.hpp"
 #include "kestu/scripts/assembly.hpp"
 #include "kestu/scripts/scripts.hpp"
@@ -49,14 +50,17 @@ int main(int argc, char** argv) {
   if (!invoke) return die(invoke.error());
   // The client's opener first, then the framework's own plugins in store order, channel plugin
   // last, as the client and the builder add them.
+  // The global API is the framework's, then each plugin's members of it in the same order.
   std::vector<kestu::InitializationScript> plugin_scripts;
+  std::vector<kestu::ScriptText> global_api = kestu::plugins::global_api_scripts();
   std::vector<std::unique_ptr<kestu::Plugin>> plugins;
   plugins.push_back(kestu::opener::plugin());
   for (auto& plugin : kestu::core_plugins()) plugins.push_back(std::move(plugin));
   plugins.push_back(kestu::channel_plugin());
-  for (const auto& plugin : plugins)
+  for (const auto& plugin : plugins) {
     if (auto script = plugin->initialization_script_2()) plugin_scripts.push_back(std::move(*script));
-  const std::vector<kestu::ScriptText> global_api = kestu::scripts::global_api_scripts();
+    if (auto script = plugin->global_api_script()) global_api.push_back(std::move(*script));
+  }
 
   // The client's settings: global API on, prototypes not frozen, custom schemes over http.
   kestu::scripts::WebviewScriptInputs inputs;

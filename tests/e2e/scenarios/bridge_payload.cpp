@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestu/manager/app_manager.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "e2e_assets_bridge_pages.hpp"
 #include "harness/scenario.hpp"
 
@@ -184,7 +184,7 @@ int main() {
   auto ctx = e2e::test_context({main});
   ctx.assets = std::shared_ptr<const EmbeddedAssets>(&e2e_assets::bridge_pages(), [](const EmbeddedAssets*) {});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
 
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("ipc", recording_ipc);

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestu/manager/app_manager.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -85,7 +85,7 @@ int main() {
   main.url = WebviewUrl::custom_protocol("about:blank");
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
 
   auto builder = e2e::test_builder();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);

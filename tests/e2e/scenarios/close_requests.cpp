@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestu/manager/app_manager.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -130,7 +130,7 @@ int main() {
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   auto ctx = e2e::test_context(windows);
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   ctx.runtime_authority = e2e::allow_local(
       {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:window|internal_answer_close_request"},
       {"main", "other", "nav"});

@@ -17,7 +17,7 @@
 #include "kestu/ipc/channel_data_queue.hpp"
 #include "kestu/dispatch/command.hpp"
 #include "kestu/event/target.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -255,7 +255,7 @@ int main() {
   std::filesystem::create_directories(scenario_home + "/.config");
   std::ofstream(scenario_home + "/.config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n";
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   std::vector<std::string> allowed{"stream", "large"};
   for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
   for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));

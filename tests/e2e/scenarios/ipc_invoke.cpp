@@ -15,7 +15,7 @@
 #include "kestu/acl/authority.hpp"
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/dispatch/command.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 #include "tovra/commands.hpp"
 
@@ -168,7 +168,7 @@ int main() {
   builder.invoke_handler(handler());
   auto ctx = e2e::test_context({main, blocked});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   ctx.runtime_authority = access_table();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

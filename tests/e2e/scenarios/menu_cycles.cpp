@@ -14,7 +14,7 @@
 #include "kestu/manager/window_builder.hpp"
 #include "kestu/plugins/menu/channels.hpp"
 #include "kestu/menu/item.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -139,7 +139,7 @@ int main() {
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   std::vector<std::string> labels{"main", "cycle"};
   for (int i = 0; i < kCycles; ++i) labels.push_back(fmt::format("cycle-{}", i));
   ctx.runtime_authority =

@@ -19,7 +19,7 @@
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/manager/window_builder.hpp"
 #include "kestu/menu/item.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -398,7 +398,7 @@ int main() {
   builder.menu([](const AppHandle&) -> Result<std::shared_ptr<menu::Item>> { return bar_with("built", "built-item"); });
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   std::vector<std::string> allowed;
   for (const char* c : {"new", "create_default", "append", "prepend", "insert", "remove", "remove_at", "items", "get",
                         "popup", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",

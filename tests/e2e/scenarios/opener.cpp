@@ -22,7 +22,7 @@
 #include "kestu/manager/app_handle.hpp"
 #include "kestu/manager/webview.hpp"
 #include "kestu/plugins/opener/plugin.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 #include "tovra/capabilities/authority.hpp"
 
@@ -188,7 +188,7 @@ int main() {
   Context ctx = e2e::test_context({window});
   ctx.runtime_authority = std::make_shared<RuntimeAuthority>(tovra::make_runtime_authority());
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   builder.plugin(opener::plugin());

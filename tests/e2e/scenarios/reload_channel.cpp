@@ -32,7 +32,7 @@
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/ipc/channel_data_queue.hpp"
 #include "kestu/dispatch/command.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -204,6 +204,6 @@ int main() {
   auto ctx = e2e::test_context({main});
   ctx.runtime_authority = e2e::allow_local({"seq", "stream", "held"});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -12,7 +12,7 @@
 
 #include "kestu/manager/app_handle.hpp"
 #include "kestu/manager/webview.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -256,7 +256,7 @@ int main() {
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   std::vector<std::string> commands{"plugin:event|emit_to", "plugin:event|listen"};
   for (const char* c : {"get_all_webviews", "create_webview", "create_webview_window", "webview_position",
                         "webview_size", "set_webview_size", "set_webview_position", "set_webview_focus",

@@ -21,7 +21,7 @@
 #include "kestu/acl/authority.hpp"
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/manager/webview.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -528,7 +528,7 @@ int main() {
   builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
   auto ctx = e2e::test_context({main, plain});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   ctx.runtime_authority = std::make_shared<RuntimeAuthority>(std::map<std::string, acl::Manifest>{}, std::move(table));
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -7,7 +7,7 @@
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/manager/webview_builder.hpp"
 #include "kestu/manager/window_builder.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 #include "harness/scenario.hpp"
 
 using namespace kestu;
@@ -75,7 +75,7 @@ int main() {
   builder.plugin(e2e::recorder_plugin(events));
   auto ctx = e2e::test_context({main});
   ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
   std::vector<std::string> labels{"main", "cycle"};
   for (int i = 0; i < kCycles; ++i) labels.push_back(fmt::format("cycle-{}", i));
   ctx.runtime_authority = e2e::allow_local({"plugin:event|listen", "plugin:event|unlisten"}, labels);

@@ -1,7 +1,10 @@
 // The plugin store, plugin initialisation and the plugin builder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/app_handle.hpp"
+#include "kestu/manager/webview_prepare.hpp"
 #include "kestu/plugins/plugin_builder.hpp"
 
 namespace kestu {
@@ -142,6 +145,35 @@ TEST(PluginBuilder, ReservedNames) {
       EXPECT_EQ(built.error().reserved_name, name);
     }
   }
+}
+
+// A plugin's members of the global API follow the framework's, in plugin-store order, in the
+// pages of an application with the global API on, and reach no page otherwise.
+TEST(KestuPlugin, GlobalApiScriptsFollowTheFrameworksInStoreOrder) {
+  for (const bool global_api : {true, false}) {
+    SCOPED_TRACE(global_api);
+    Context context;
+    context.config.app.with_global_api = global_api;
+    context.global_api_scripts = {"framework_api();"};
+    testing::TestApp app(std::move(context));
+    app.manager->plugins.register_plugin(std::move(*PluginBuilder("second").global_api_script("second_api();").try_build()));
+    app.manager->plugins.register_plugin(std::move(*PluginBuilder("plain").try_build()));
+    app.manager->plugins.register_plugin(std::move(*PluginBuilder("first").global_api_script("first_api();").try_build()));
+
+    runtime::PendingWebview pending;
+    pending.label = "main";
+    pending.attributes.data_directory = (std::filesystem::temp_directory_path() / "kestu-unit-global-api").string();
+    ASSERT_TRUE(prepare_webview(app.handle, pending, "main", WebviewUrl::custom_protocol("test://localhost/")));
+
+    // The bootstrap, invoke, metadata and main scripts come first; these plugins add no other.
+    std::vector<std::string> after_main;
+    const auto& scripts = pending.attributes.initialization_scripts;
+    for (std::size_t i = 4; i < scripts.size(); ++i) after_main.push_back(scripts[i].script.str());
+    const std::vector<std::string> expected =
+        global_api ? std::vector<std::string>{"framework_api();", "second_api();", "first_api();"} : std::vector<std::string>{};
+    EXPECT_EQ(after_main, expected);
+  }
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kestu-unit-global-api");
 }
 
 TEST(AppHandlePlugin, RegistersOnlyWhatInitialised) {

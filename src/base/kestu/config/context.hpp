@@ -21,7 +21,8 @@ struct Context {
   std::optional<runtime::Icon> default_window_icon;
   PackageInfo package_info;
   std::shared_ptr<RuntimeAuthority> runtime_authority;
-  // Injected into every page when the global API option is on.
+  // Injected into every page when the global API option is on, before the registered plugins'
+  // own global API scripts (plugins::global_api_scripts() is the framework's).
   std::vector<ScriptText> global_api_scripts;
 };
 

@@ -19,7 +19,8 @@ struct WebviewScriptInputs {
   bool use_https_scheme = false;
   // The plugins' own scripts, unwrapped, in plugin-store order.
   std::span<const InitializationScript> plugin_scripts{};
-  // Whether the global API option is on, and its scripts (global_api_scripts()).
+  // Whether the global API option is on, and its scripts: the framework's, then those of the
+  // plugins that add to it, in plugin-store order.
   bool global_api = false;
   std::span<const ScriptText> global_api_scripts{};
   // The web view's own initialization scripts, passed on unchanged.

@@ -1,5 +1,5 @@
 #pragma once
-// The script sources under core/scripts, embedded at build time; the names are
+// The script sources under base/kestu/scripts, embedded at build time; the names are
 // the entries of embedded.txt, whose generated source defines them.
 #include <string_view>
 
@@ -15,12 +15,6 @@ extern const std::string_view pattern;
 extern const std::string_view ipc;
 extern const std::string_view core;
 extern const std::string_view event_delivery;
-extern const std::string_view event_plugin;
-extern const std::string_view path_plugin;
-extern const std::string_view drag_region;
-extern const std::string_view opener_links;
 extern const std::string_view zoom_hotkeys;
-extern const std::string_view global_api_bundle;
-extern const std::string_view opener_global_api;
 
 }  // namespace kestu::scripts::embedded

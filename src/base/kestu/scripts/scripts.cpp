@@ -65,28 +65,4 @@ Rendered render_zoom_hotkeys_script() {
   return render(embedded::zoom_hotkeys, values);
 }
 
-Rendered render_event_plugin_script() {
-  TemplateValues values;
-  values.json("listeners_object_name", kListenersObjectName);
-  return render(embedded::event_plugin, values);
-}
-
-Rendered render_path_plugin_script() {
-  TemplateValues values;
-  values.json("sep", kPathSeparator).json("delimiter", kPathDelimiter);
-  return render(embedded::path_plugin, values);
-}
-
-Rendered render_drag_region_script() {
-  TemplateValues values;
-  values.json("os_name", kOsName);
-  return render(embedded::drag_region, values);
-}
-
-std::vector<ScriptText> global_api_scripts() {
-  static const std::vector<ScriptText> scripts{ScriptText(embedded::global_api_bundle),
-                                               ScriptText(embedded::opener_global_api)};
-  return scripts;
-}
-
 }  // namespace kestu::scripts

@@ -4,9 +4,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "kestu/scripts/script_text.hpp"
 
 namespace kestu::scripts {
 
@@ -45,18 +42,5 @@ struct MainScriptOptions {
 // Keyboard and wheel zoom (for web views with zoom hotkeys enabled).
 [[nodiscard]] Rendered render_zoom_hotkeys_script();
 
-// The event plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__).
-[[nodiscard]] Rendered render_event_plugin_script();
-
-// The path plugin's initialization script: the path separator and the list delimiter of
-// this system on __KESTU_INTERNALS__.plugins.path.
-[[nodiscard]] Rendered render_path_plugin_script();
-
-// The window plugin's initialization script: marked elements move and maximize the window.
-[[nodiscard]] Rendered render_drag_region_script();
-
-// The global API scripts in injection order: the window.__KESTU__ bundle, then
-// the opener plugin's addition to it. Every call shares the same two texts.
-[[nodiscard]] std::vector<ScriptText> global_api_scripts();
 
 }  // namespace kestu::scripts

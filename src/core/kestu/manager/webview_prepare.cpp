@@ -70,9 +70,16 @@ Result<> ensure_data_directory(const AppManager& manager, runtime::WebviewAttrib
 }
 
 Result<> add_page_scripts(const AppManager& manager, runtime::PendingWebview& pending, const std::string& window_label) {
+  const bool global_api = manager.config().app.with_global_api;
   std::vector<InitializationScript> plugin_scripts;
-  for (const auto& plugin : manager.plugins.plugins())
+  // The framework's global API first, then each plugin's members of it, in plugin-store order.
+  std::vector<ScriptText> global_api_scripts;
+  if (global_api) global_api_scripts = manager.context().global_api_scripts;
+  for (const auto& plugin : manager.plugins.plugins()) {
     if (auto script = plugin->initialization_script_2()) plugin_scripts.push_back(std::move(*script));
+    if (!global_api) continue;
+    if (auto script = plugin->global_api_script()) global_api_scripts.push_back(std::move(*script));
+  }
   const auto& security = manager.config().app.security;
   scripts::WebviewScriptInputs inputs;
   inputs.invoke_initialization_script = manager.invoke_initialization_script;
@@ -81,8 +88,8 @@ Result<> add_page_scripts(const AppManager& manager, runtime::PendingWebview& pe
   inputs.freeze_prototype = security.freeze_prototype;
   inputs.use_https_scheme = pending.attributes.use_https_scheme;
   inputs.plugin_scripts = plugin_scripts;
-  inputs.global_api = manager.config().app.with_global_api;
-  inputs.global_api_scripts = manager.context().global_api_scripts;
+  inputs.global_api = global_api;
+  inputs.global_api_scripts = global_api_scripts;
   inputs.webview_scripts = pending.attributes.initialization_scripts;
   inputs.zoom_hotkeys = pending.attributes.zoom_hotkeys_enabled;
   auto assembled = scripts::assemble_initialization_scripts(inputs);

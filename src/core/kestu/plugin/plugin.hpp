@@ -1,6 +1,7 @@
 #pragma once
-// Plugins: named extensions that initialise with their configuration, add page scripts,
-// answer commands addressed to them and are told about windows, web views and run events.
+// Plugins: named extensions that initialise with their configuration, add page scripts and
+// members of the global API, answer commands addressed to them and are told about windows,
+// web views and run events.
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,9 @@ class Plugin {
   [[nodiscard]] virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
   // The script run at document start in every page this plugin's web views load.
   [[nodiscard]] virtual std::optional<InitializationScript> initialization_script_2() const { return std::nullopt; }
+  // The plugin's members of window.__KESTU__, added after the framework's global API in the
+  // pages of an application that turns the global API on.
+  [[nodiscard]] virtual std::optional<ScriptText> global_api_script() const { return std::nullopt; }
   // Told on the main thread once the window exists; webview_created likewise for each web view.
   virtual void window_created(const Window&) {}
   virtual void webview_created(const Webview&) {}

@@ -53,6 +53,10 @@ PluginBuilder& PluginBuilder::js_init_script(std::string script, bool for_main_f
   plugin_->script_ = InitializationScript{std::move(script), for_main_frame_only};
   return *this;
 }
+PluginBuilder& PluginBuilder::global_api_script(ScriptText script) {
+  plugin_->global_api_script_ = std::move(script);
+  return *this;
+}
 PluginBuilder& PluginBuilder::on_navigation(std::function<bool(const Webview&, const std::string&)> hook) {
   plugin_->navigation_ = std::move(hook);
   return *this;

@@ -35,6 +35,7 @@ class KestuPlugin final : public Plugin {
   // The page script with its main-frame-only flag, as js_init_script set it.
   [[nodiscard]] std::optional<InitializationScript> initialization_script_2() const override { return script_; }
   // Each hook forwards to the builder's hook when one was set and does nothing otherwise.
+  [[nodiscard]] std::optional<ScriptText> global_api_script() const override { return global_api_script_; }
   void window_created(const Window& w) override { if (window_created_) window_created_(w); }
   void webview_created(const Webview& v) override { if (webview_created_) webview_created_(v); }
   // Without a hook every navigation is allowed.
@@ -57,6 +58,7 @@ class KestuPlugin final : public Plugin {
   ConfigParser parse_config_;
   std::function<bool(Invoke&)> invoke_handler_;
   std::optional<InitializationScript> script_;
+  std::optional<ScriptText> global_api_script_;
   std::function<bool(const Webview&, const std::string&)> navigation_;
   std::function<void(const Webview&, const PageLoadPayload&)> page_load_;
   std::function<void(const Window&)> window_created_;
@@ -83,6 +85,8 @@ class PluginBuilder {
   PluginBuilder& invoke_handler(std::function<bool(Invoke&)> handler);
   // A script every page receives at document start, in the main frame only unless told otherwise.
   PluginBuilder& js_init_script(std::string script, bool for_main_frame_only = true);
+  // Adds the plugin's members to window.__KESTU__ (see Plugin::global_api_script).
+  PluginBuilder& global_api_script(ScriptText script);
   // Returning false from the hook refuses the navigation (a web view's first one is never asked about).
   PluginBuilder& on_navigation(std::function<bool(const Webview&, const std::string&)> hook);
   // Hears every page load's start and end in every web view.

@@ -5,11 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "kestu/plugins/event/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
+#include "kestu/plugins/opener/plugin.hpp"
+
 namespace {
 
 namespace scripts = kestu::scripts;
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The global API of a page in an application with the opener: the framework's scripts, then
+// the plugin's own.
+std::vector<kestu::ScriptText> global_api_with_opener() {
+  std::vector<kestu::ScriptText> api = kestu::plugins::global_api_scripts();
+  if (auto own = kestu::opener::plugin()->global_api_script()) api.push_back(std::move(*own));
+  return api;
+}
 
 TEST(Scripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   std::vector<std::pair<std::string, scripts::Rendered>> rendered;
@@ -18,9 +30,9 @@ TEST(Scripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   rendered.emplace_back("main", scripts::render_main_script({}));
   rendered.emplace_back("main frozen https", scripts::render_main_script({true, true}));
   rendered.emplace_back("zoom", scripts::render_zoom_hotkeys_script());
-  rendered.emplace_back("event plugin", scripts::render_event_plugin_script());
+  rendered.emplace_back("event plugin", kestu::plugins::event::scripts::render_internals());
   rendered.emplace_back("bootstrap", std::string(scripts::bootstrap_script()));
-  for (const kestu::ScriptText& api : scripts::global_api_scripts()) rendered.emplace_back("global api", api.str());
+  for (const kestu::ScriptText& api : global_api_with_opener()) rendered.emplace_back("global api", api.str());
   for (const auto& [name, script] : rendered) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(script.has_value()) << script.error();
@@ -69,7 +81,7 @@ TEST(Scripts, MetadataLabelsAreJsonStrings) {
 }
 
 TEST(Scripts, GlobalApiIsTheBundleThenTheOpener) {
-  const auto api = scripts::global_api_scripts();
+  const auto api = global_api_with_opener();
   ASSERT_EQ(api.size(), 2u);
   EXPECT_TRUE(contains(api[0].str(), "'__KESTU__'"));
   EXPECT_TRUE(contains(api[1].str(), "'opener'"));

@@ -3,7 +3,7 @@
 #include "kestu/dispatch/command.hpp"
 #include "kestu/event/commands.hpp"
 #include "kestu/manager/webview_endpoints.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/event/scripts.hpp"
 #include "kestu/util/log.hpp"
 
 namespace kestu::commands {
@@ -37,7 +37,7 @@ std::unique_ptr<Plugin> event_plugin() {
               .async([](const InvokeMessage& m, EventTarget target, EventName event, std::optional<nlohmann::json> payload) {
                 return event_plugin::emit_to(m.app.manager().listeners, target, event, payload);
               }));
-  auto script = scripts::render_event_plugin_script();
+  auto script = plugins::event::scripts::render_internals();
   if (!script) util::fatal(util::kInternalFailure);
   return command_plugin(std::string(event_plugin::kPluginName), std::move(set), std::move(*script));
 }

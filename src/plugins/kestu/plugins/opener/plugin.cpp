@@ -9,7 +9,7 @@
 #include "kestu/plugins/opener/launch.hpp"
 #include "kestu/plugins/opener/reveal.hpp"
 #include "kestu/plugins/opener/scope.hpp"
-#include "kestu/scripts/embedded.hpp"
+#include "kestu/plugins/opener/scripts.hpp"
 #include "kestu/util/log.hpp"
 
 namespace kestu::opener {
@@ -139,7 +139,8 @@ std::unique_ptr<Plugin> plugin(PluginOptions options) {
     return {};
   });
   builder.invoke_handler(handler());
-  if (options.open_js_links_on_click) builder.js_init_script(std::string(scripts::embedded::opener_links));
+  if (options.open_js_links_on_click) builder.js_init_script(std::string(plugins::opener::scripts::links));
+  builder.global_api_script(plugins::opener::scripts::global_api);
   auto built = builder.try_build();
   if (!built) util::fatal("valid plugin");
   return std::move(*built);

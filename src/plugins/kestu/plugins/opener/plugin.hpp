@@ -1,6 +1,7 @@
 #pragma once
 // The opener plugin: open_url, open_path and reveal_item_in_dir, each checked against the
-// scopes of the access table and run as a task, and the link-click script for its pages.
+// scopes of the access table and run as a task, the link-click script for its pages and its
+// members of the global API, window.__KESTU__.opener.
 #include <memory>
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #include "kestu/path/base_directory.hpp"
 #include "kestu/path/resolver.hpp"
 #include "kestu/path/text.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/path/scripts.hpp"
 #include "kestu/util/log.hpp"
 
 namespace kestu::commands {
@@ -47,7 +47,7 @@ std::unique_ptr<Plugin> path_plugin() {
     return path::is_absolute(path);
   }));
 
-  auto script = scripts::render_path_plugin_script();
+  auto script = plugins::path::scripts::render_separators();
   if (!script) util::fatal(util::kInternalFailure);
   return command_plugin("path", std::move(set), std::move(*script));
 }

@@ -6,7 +6,7 @@
 #include "kestu/plugins/core_commands.hpp"
 #include "kestu/plugins/window/support.hpp"
 #include "kestu/manager/app_manager.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/window/scripts.hpp"
 #include "kestu/util/log.hpp"
 
 namespace kestu::commands {
@@ -57,7 +57,7 @@ std::unique_ptr<Plugin> window_plugin() {
   window_commands::add_setters(set);
   window_commands::add_actions(set);
   set.add(answer_close_request());
-  auto script = scripts::render_drag_region_script();
+  auto script = plugins::window::scripts::render_drag_region();
   if (!script) util::fatal(util::kInternalFailure);
   return command_plugin("window", std::move(set), std::move(*script));
 }
