@@ -17,7 +17,7 @@
 #include "kestu/dispatch/command.hpp"
 #include "kestu/menu/item.hpp"
 #include "kestu/runtime/factory.hpp"
-#include "kestu/scripts/scripts.hpp"
+#include "kestu/plugins/global_api.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::optional<kestu::Context> make_context() {
   window.height = 240;
   ctx.config.app.windows.push_back(window);
   ctx.config.app.with_global_api = true;  // window.__KESTU__ for main.js
-  ctx.global_api_scripts = kestu::scripts::global_api_scripts();
+  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
 
   auto package = kestu::make_package_info("Hello", "0.1.0", "Kestu", "A Kestu example", "hello");
   auto table = hello::access_table();

@@ -90,8 +90,8 @@ case ${1:-} in
       || fail "kestu.pc's include directory: $(pkg-config --cflags kestu 2>&1)"
     # A program linked with kestu.pc's libraries alone, calling into the framework.
     start=$(date +%s)
-    printf '%s\n' '#include "kestu/scripts/scripts.hpp"' \
-      'int main() { return kestu::scripts::global_api_scripts().empty() ? 1 : 0; }' >"$work/linked.cpp"
+    printf '%s\n' '#include "kestu/plugins/global_api.hpp"' \
+      'int main() { return kestu::plugins::global_api_scripts().empty() ? 1 : 0; }' >"$work/linked.cpp"
     # shellcheck disable=SC2046
     "$KESTU_INSTALL_CXX" -std=c++23 ${KESTU_INSTALL_LINKER:+-fuse-ld="$KESTU_INSTALL_LINKER"} "$work/linked.cpp" \
       -o "$work/linked" $(pkg-config --cflags --libs kestu) >"$work/linked.log" 2>&1 \
