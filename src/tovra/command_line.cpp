@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kestu/util/glib.hpp"
 #include "tovra/config.hpp"
 #include "tovra/desktop/deep_link.hpp"
 
@@ -55,11 +56,10 @@ CommandLine read_command_line(int argc, char** argv, std::string_view service_ho
   std::vector<char*> args(argv, argv + argc);
   int count = argc;
   char** view = args.data();
-  GError* error = nullptr;
-  if (!g_option_context_parse(context.get(), &count, &view, &error)) {
+  kestu::util::GErrorPtr error;
+  if (!g_option_context_parse(context.get(), &count, &view, error.out())) {
     std::string text = fmt::format("{}: {}\nTry '{} --help' for more information.\n", name,
-                                   error ? error->message : "cannot read the command line", name);
-    g_clear_error(&error);
+                                   kestu::util::message_of(error, "cannot read the command line"), name);
     return {CommandLine::Action::Refuse, std::move(text)};
   }
   auto unexpected = [&](std::string_view argument, std::string_view why) {

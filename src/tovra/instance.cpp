@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kestu/util/glib.hpp"
 #include "kestu/util/log.hpp"
 #include "kestu/util/task/boundary.hpp"
 
@@ -72,13 +73,12 @@ std::string instance_object_path(std::string_view bus_name) {
 }
 
 struct Instance::Bus {
-  GDBusConnection* connection = nullptr;
+  kestu::util::GObjectPtr<GDBusConnection> connection;
   guint registration = 0;
   GDBusNodeInfo* node = nullptr;
   ~Bus() {
-    if (registration) g_dbus_connection_unregister_object(connection, registration);
+    if (registration) g_dbus_connection_unregister_object(connection.get(), registration);
     if (node) g_dbus_node_info_unref(node);
-    if (connection) g_object_unref(connection);
   }
 };
 
@@ -107,38 +107,32 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 
 const GDBusInterfaceVTable kVtable = {on_method, nullptr, nullptr, {}};
 
-std::string take_error(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
+std::string take_error(const kestu::util::GErrorPtr& error) { return kestu::util::message_of(error, "unknown error"); }
 
 // Whether this connection now owns the name (it does not queue for it).
 std::expected<bool, std::string> request_name(GDBusConnection* connection, const std::string& name) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  kestu::util::GErrorPtr error;
+  const auto reply = kestu::util::GVariantPtr::adopt(g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      error.out()));
   if (!reply) return std::unexpected(take_error(error));
   guint32 answer = 0;
-  g_variant_get(reply, "(u)", &answer);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &answer);
   return answer == kPrimaryOwner || answer == kAlreadyOwner;
 }
 
 std::expected<void, std::string> call_activate(GDBusConnection* connection, const std::string& name,
                                                const std::string& path, const std::string& iface,
                                                const Activation& request) {
-  GError* error = nullptr;
+  kestu::util::GErrorPtr error;
   // A plain start says only "come forward", as it always has.
   const bool plain = request.link.empty() && request.raise;
-  GVariant* done = g_dbus_connection_call_sync(
+  const auto done = kestu::util::GVariantPtr::adopt(g_dbus_connection_call_sync(
       connection, name.c_str(), path.c_str(), iface.c_str(), plain ? kInterface : kOpenMethod,
       plain ? nullptr : g_variant_new("(sb)", request.link.c_str(), request.raise), nullptr, G_DBUS_CALL_FLAGS_NONE,
-      30000, nullptr, &error);
+      30000, nullptr, error.out()));
   if (!done) return std::unexpected(take_error(error));
-  g_variant_unref(done);
   return {};
 }
 
@@ -154,18 +148,17 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
   const std::string path = instance_object_path(name);
   const std::string iface = interface_name(name);
 
-  GError* error = nullptr;
-  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  kestu::util::GErrorPtr error;
+  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out());
   if (!connection) {
     kestu::util::log_debug(fmt::format("no session bus, one instance is kept by the data directory's lock only: {}",
                                        take_error(error)));
   } else {
     self->bus_ = std::make_unique<Bus>();
-    self->bus_->connection = connection;
+    self->bus_->connection = kestu::util::GObjectPtr<GDBusConnection>::adopt(connection);
     // The object is there before the name, so an activation right after the name is taken finds it.
-    gchar* xml = g_strdup_printf(kIntrospection, iface.c_str());
-    self->bus_->node = g_dbus_node_info_new_for_xml(xml, nullptr);
-    g_free(xml);
+    const kestu::util::GCharPtr xml(g_strdup_printf(kIntrospection, iface.c_str()));
+    self->bus_->node = g_dbus_node_info_new_for_xml(xml.get(), nullptr);
     if (self->bus_->node)
       self->bus_->registration = g_dbus_connection_register_object(
           connection, path.c_str(), self->bus_->node->interfaces[0], &kVtable, self.get(), nullptr, nullptr);
@@ -213,23 +206,19 @@ std::expected<std::unique_ptr<Instance>, std::string> Instance::claim(std::strin
 std::expected<Instance::Reset, std::string> Instance::hand_reset(std::string_view identifier,
                                                                 const std::filesystem::path& data_directory) {
   const std::string name = instance_bus_name(identifier);
-  GError* error = nullptr;
-  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+  kestu::util::GErrorPtr error;
+  if (const auto connection =
+          kestu::util::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()))) {
     const std::string path = instance_object_path(name);
     const std::string iface = interface_name(name);
-    GVariant* done = g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(), iface.c_str(), kResetMethod,
-                                                 nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 30000, nullptr,
-                                                 &error);
-    g_object_unref(connection);
-    if (done) {
-      g_variant_unref(done);
-      return Reset::ByRunningClient;
-    }
-    const bool nobody = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    const auto done = kestu::util::GVariantPtr::adopt(g_dbus_connection_call_sync(
+        connection.get(), name.c_str(), path.c_str(), iface.c_str(), kResetMethod, nullptr, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 30000, nullptr, error.out()));
+    if (done) return Reset::ByRunningClient;
+    const bool nobody = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                        g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
     if (!nobody) return std::unexpected(fmt::format("the running Tovra could not forget its answers: {}", take_error(error)));
   }
-  g_clear_error(&error);
   // Nobody on the bus; but a client without one, or one on its way out, still holds the lock,
   // and would write its answers back.
   const auto lock_file = data_directory / "instance.lock";

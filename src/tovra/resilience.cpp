@@ -5,6 +5,7 @@
 
 #include "kestu/app/builder.hpp"
 #include "tovra/offline_page.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/log.hpp"
 #include "kestu/util/task/boundary.hpp"
 
@@ -27,11 +28,10 @@ void navigate(const kestu::Webview& webview, const std::string& url) {
 
 // The system bus connection that hears the machine wake up; absent on machines without logind.
 struct Resilience::System {
-  GDBusConnection* bus = nullptr;
+  kestu::util::GObjectPtr<GDBusConnection> bus;
   unsigned sleep_signal = 0;
   ~System() {
-    if (bus && sleep_signal) g_dbus_connection_signal_unsubscribe(bus, sleep_signal);
-    if (bus) g_object_unref(bus);
+    if (bus && sleep_signal) g_dbus_connection_signal_unsubscribe(bus.get(), sleep_signal);
   }
 };
 
@@ -56,16 +56,16 @@ void Resilience::watch_system() {
                                      }),
                                      this);
   system_ = std::make_unique<System>();
-  GError* error = nullptr;
+  kestu::util::GErrorPtr error;
   // Without a system bus there is no wake-up to hear; the timer still tries again.
-  system_->bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+  system_->bus =
+      kestu::util::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, error.out()));
   if (!system_->bus) {
-    kestu::util::log_debug(fmt::format("no system bus, waking up is not noticed: {}", error ? error->message : ""));
-    if (error) g_error_free(error);
+    kestu::util::log_debug(fmt::format("no system bus, waking up is not noticed: {}", kestu::util::message_of(error, "")));
     return;
   }
   system_->sleep_signal = g_dbus_connection_signal_subscribe(
-      system_->bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+      system_->bus.get(), "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
       "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* args,
           gpointer self) noexcept {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "kestu/runtime/extension.hpp"
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 #include "tovra/native/native.hpp"
 #include "tovra/service/permission_memory.hpp"
 
 namespace tovra::native {
 
-using kestu::runtime::GObjectPtr;
+using kestu::util::GObjectPtr;
 using kestu::runtime::WindowId;
 
 // Main thread only.

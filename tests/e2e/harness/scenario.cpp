@@ -22,8 +22,10 @@
 #include "kestu/acl/authority.hpp"
 #include "kestu/manager/app_manager.hpp"
 #include "kestu/manager/webview.hpp"
+#include "kestu/plugins/global_api.hpp"
 
 #include "kestu/runtime/factory.hpp"
+#include "kestu/scripts/scripts.hpp"
 
 namespace kestu::e2e {
 
@@ -125,6 +127,31 @@ Builder test_builder() {
   auto builder = Builder::make_default();
   builder.runtime(runtime::desktop_runtime());
   return builder;
+}
+
+WindowConfig page_window(std::string_view page, std::string label) {
+  WindowConfig config;
+  config.label = std::move(label);
+  config.url = WebviewUrl::custom_protocol(fmt::format("test://localhost/{}", page));
+  return config;
+}
+
+Builder page_builder() {
+  auto builder = test_builder();
+  builder.register_uri_scheme_protocol("test", file_scheme(pages_dir()));
+  return builder;
+}
+
+Builder ipc_builder(InvokeHandler handler, std::string& invoke_key) {
+  auto builder = page_builder();
+  invoke_key = builder.invoke_key();
+  builder.invoke_handler(std::move(handler));
+  return builder;
+}
+
+void with_global_api(Context& ctx) {
+  ctx.config.app.with_global_api = true;
+  ctx.global_api_scripts = plugins::global_api_scripts();
 }
 
 void in_background(std::function<void()> work) { std::thread(std::move(work)).detach(); }

@@ -37,6 +37,18 @@ Context test_context(std::vector<WindowConfig> windows = {WindowConfig{}});
 // The application builder on the real GTK runtime.
 Builder test_builder();
 
+// The set-up most scenarios share, each a line of main() instead of a paragraph:
+// A window (label "main" unless given) on `page`, a path under the scenario pages (pages_dir())
+// as the test scheme serves them: test://localhost/<page>.
+WindowConfig page_window(std::string_view page, std::string label = "main");
+// test_builder() with the test scheme serving the scenario pages.
+Builder page_builder();
+// page_builder() with this command handler; `invoke_key` receives the builder's key, which
+// scenarios that speak the IPC protocol by hand put in their requests.
+Builder ipc_builder(InvokeHandler handler, std::string& invoke_key);
+// Turns on the global page API, with its scripts.
+void with_global_api(Context& ctx);
+
 // Runs `work` on a thread of its own, so that it may wait for the main thread.
 void in_background(std::function<void()> work);
 // Sleeps on the calling (non-main) thread.

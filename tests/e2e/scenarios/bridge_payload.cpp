@@ -183,8 +183,7 @@ int main() {
   main.url = WebviewUrl::app("payload.html");
   auto ctx = e2e::test_context({main});
   ctx.assets = std::shared_ptr<const EmbeddedAssets>(&e2e_assets::bridge_pages(), [](const EmbeddedAssets*) {});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
 
   auto builder = e2e::test_builder();
   builder.register_uri_scheme_protocol("ipc", recording_ipc);

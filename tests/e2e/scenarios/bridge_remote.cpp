@@ -84,8 +84,7 @@ int main() {
   WindowConfig main;
   main.url = WebviewUrl::custom_protocol("about:blank");
   auto ctx = e2e::test_context({main});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
 
   auto builder = e2e::test_builder();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);

@@ -126,14 +126,10 @@ int main() {
   e2e::start_watchdog(std::chrono::seconds(220));
   ::setenv("KESTU_LOG", "trace", 1);
   captured.emplace();
-  WindowConfig first;
-  first.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
+  auto first = e2e::page_window("ipc/local.html");
   WindowConfig second = first;
   second.label = "second";
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.invoke_handler(handler());
+  auto builder = e2e::ipc_builder(handler(), invoke_key);
   builder.plugin(e2e::recorder_plugin(events));
   auto ctx = e2e::test_context({first, second});
   ctx.runtime_authority = e2e::allow_local({"seq", "slow"}, {"main", "second"});

@@ -126,11 +126,9 @@ int main() {
     config.url = WebviewUrl::custom_protocol("test://localhost/index.html");
     windows.push_back(std::move(config));
   }
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   auto ctx = e2e::test_context(windows);
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   ctx.runtime_authority = e2e::allow_local(
       {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:window|internal_answer_close_request"},
       {"main", "other", "nav"});

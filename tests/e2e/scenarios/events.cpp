@@ -238,13 +238,11 @@ InvokeHandler commands() {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto main = e2e::page_window("index.html");
   WindowConfig watcher = main;
   watcher.label = "watcher";
 
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   builder.invoke_handler(commands());
   builder.plugin(e2e::recorder_plugin(window_events));
   auto ctx = e2e::test_context({main, watcher});
@@ -254,8 +252,7 @@ int main() {
   ::setenv("XDG_RUNTIME_DIR", (scenario_home + "/run").c_str(), 1);
   std::filesystem::create_directories(scenario_home + "/.config");
   std::ofstream(scenario_home + "/.config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n";
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   std::vector<std::string> allowed{"stream", "large"};
   for (const char* c : {"listen", "unlisten", "emit", "emit_to"}) allowed.push_back(fmt::format("plugin:event|{}", c));
   for (const char* c : {"new", "size", "rgba"}) allowed.push_back(fmt::format("plugin:image|{}", c));

@@ -215,12 +215,8 @@ int main() {
   // file read at the end.
   ::setenv("KESTU_LOG", "trace", 1);
   captured.emplace();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.invoke_handler(handler());
+  auto main = e2e::page_window("ipc/local.html");
+  auto builder = e2e::ipc_builder(handler(), invoke_key);
   auto ctx = e2e::test_context({main});
   ctx.runtime_authority = access_table();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);

@@ -156,19 +156,14 @@ int main() {
   // Standard error goes to a file until the end, where it is checked for the key and shown.
   captured.emplace();
 
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
+  auto main = e2e::page_window("ipc/local.html");
   WindowConfig blocked;
   blocked.label = "blocked";
   blocked.url = WebviewUrl::custom_protocol("test://localhost/ipc/blocked.html");
 
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.invoke_handler(handler());
+  auto builder = e2e::ipc_builder(handler(), invoke_key);
   auto ctx = e2e::test_context({main, blocked});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   ctx.runtime_authority = access_table();
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

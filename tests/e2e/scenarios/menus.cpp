@@ -390,15 +390,12 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto main = e2e::page_window("index.html");
+  auto builder = e2e::page_builder();
   builder.on_menu_event([](const AppHandle&, const std::string& id) { clicks.add(id); });
   builder.menu([](const AppHandle&) -> Result<std::shared_ptr<menu::Item>> { return bar_with("built", "built-item"); });
   auto ctx = e2e::test_context({main});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   std::vector<std::string> allowed;
   for (const char* c : {"new", "create_default", "append", "prepend", "insert", "remove", "remove_at", "items", "get",
                         "popup", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",

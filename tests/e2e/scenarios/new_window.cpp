@@ -120,9 +120,6 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.invoke_handler(&caller_handler);
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::ipc_builder(&caller_handler, invoke_key);
   e2e::run_after_ready(std::move(builder), e2e::test_context({}), scenario);
 }

@@ -183,14 +183,11 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig window;
-  window.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto window = e2e::page_window("index.html");
   Context ctx = e2e::test_context({window});
   ctx.runtime_authority = std::make_shared<RuntimeAuthority>(tovra::make_runtime_authority());
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  e2e::with_global_api(ctx);
+  auto builder = e2e::page_builder();
   builder.plugin(opener::plugin());
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -129,11 +129,9 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig config;
-  config.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto config = e2e::page_window("index.html");
   config.title = kTitle;
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   auto ctx = e2e::test_context({config});
   ctx.runtime_authority = e2e::allow_local({"plugin:webview|print", "plugin:window|title"});
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);

@@ -189,12 +189,8 @@ InvokeHandler handler() {
 
 int main() {
   e2e::start_watchdog(std::chrono::seconds(220));
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.invoke_handler(handler());
+  auto main = e2e::page_window("ipc/local.html");
+  auto builder = e2e::ipc_builder(handler(), invoke_key);
   auto counter = PluginBuilder("stray-counter").js_init_script(kStrayCounter).try_build();
   if (!counter) e2e::fail("the stray counter plugin");
   builder.plugin(std::move(*counter));
@@ -203,7 +199,6 @@ int main() {
   });
   auto ctx = e2e::test_context({main});
   ctx.runtime_authority = e2e::allow_local({"seq", "stream", "held"});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

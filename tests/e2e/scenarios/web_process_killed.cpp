@@ -146,12 +146,8 @@ InvokeHandler handler() {
 int main() {
   e2e::start_watchdog(std::chrono::seconds(220));
   captured.emplace();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/ipc/local.html");
-  auto builder = e2e::test_builder();
-  invoke_key = builder.invoke_key();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
-  builder.invoke_handler(handler());
+  auto main = e2e::page_window("ipc/local.html");
+  auto builder = e2e::ipc_builder(handler(), invoke_key);
   auto counter = PluginBuilder("stray-counter").js_init_script(kStrayCounter).try_build();
   if (!counter) e2e::fail("the stray counter plugin");
   builder.plugin(std::move(*counter));

@@ -8,10 +8,8 @@ using namespace kestu;
 int main() {
   // A driver that dies without closing the window must not leave the host behind.
   e2e::start_watchdog(std::chrono::seconds(150));
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/webdriver.html");
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto main = e2e::page_window("webdriver.html");
+  auto builder = e2e::page_builder();
   auto context = e2e::test_context({main});
   // A version with three distinct non-zero parts, so the session shows each in its place.
   auto package = make_package_info("Kestu E2E", "2.5.7", "tests", "A WebDriver host", "kestu-e2e");

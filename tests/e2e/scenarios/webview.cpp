@@ -78,14 +78,12 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto main = e2e::page_window("index.html");
   WindowConfig blank;
   blank.label = "blank";
   blank.url = WebviewUrl::custom_protocol("about:blank");
 
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   builder.plugin(script_plugin("main-only", "window.__mainOnly = true;", true));
   builder.plugin(script_plugin("all-frames", "window.__allFrames = true;", false));
   builder.plugin(std::move(*PluginBuilder("posted")

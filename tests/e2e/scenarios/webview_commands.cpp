@@ -247,16 +247,13 @@ void scenario(const AppHandle& app) {
 int main() {
   e2e::start_watchdog();
   site_port = e2e::serve_directory(e2e::pages_dir());
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto main = e2e::page_window("index.html");
   main.title = kMainTitle;
   main.zoom_hotkeys_enabled = true;
 
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   auto ctx = e2e::test_context({main});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   std::vector<std::string> commands{"plugin:event|emit_to", "plugin:event|listen"};
   for (const char* c : {"get_all_webviews", "create_webview", "create_webview_window", "webview_position",
                         "webview_size", "set_webview_size", "set_webview_position", "set_webview_focus",

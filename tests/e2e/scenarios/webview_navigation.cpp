@@ -54,11 +54,9 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig config;
-  config.url = WebviewUrl::custom_protocol("test://localhost/index.html");
+  auto config = e2e::page_window("index.html");
 
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   builder.on_page_load([](const Webview&, const PageLoadPayload& p) {
     loads.add(fmt::format("app:{}:{}", p.event == PageLoadPayload::Event::Started ? "started" : "finished", p.url));
   });

@@ -157,9 +157,7 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig config;
-  config.url = WebviewUrl::custom_protocol("test://localhost/index.html");
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto config = e2e::page_window("index.html");
+  auto builder = e2e::page_builder();
   e2e::run_after_ready(std::move(builder), e2e::test_context({config}), scenario);
 }

@@ -504,8 +504,7 @@ void allow(ResolvedTable& table, const std::string& command, const std::string& 
 int main() {
   e2e::start_watchdog();
   wm.start();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/window_commands.html");
+  auto main = e2e::page_window("window_commands.html");
   main.title = "Window Commands";
   main.width = 1200;
   main.height = 820;
@@ -524,11 +523,9 @@ int main() {
   allow(table, "plugin:image|new", "main");
   table.has_app_manifest = true;
 
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto builder = e2e::page_builder();
   auto ctx = e2e::test_context({main, plain});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   ctx.runtime_authority = std::make_shared<RuntimeAuthority>(std::map<std::string, acl::Manifest>{}, std::move(table));
   e2e::run_after_ready(std::move(builder), std::move(ctx), scenario);
 }

@@ -68,14 +68,11 @@ void scenario(const AppHandle& app) {
 
 int main() {
   e2e::start_watchdog();
-  WindowConfig main;
-  main.url = WebviewUrl::custom_protocol("test://localhost/index.html");
-  auto builder = e2e::test_builder();
-  builder.register_uri_scheme_protocol("test", e2e::file_scheme(e2e::pages_dir()));
+  auto main = e2e::page_window("index.html");
+  auto builder = e2e::page_builder();
   builder.plugin(e2e::recorder_plugin(events));
   auto ctx = e2e::test_context({main});
-  ctx.config.app.with_global_api = true;
-  ctx.global_api_scripts = kestu::plugins::global_api_scripts();
+  e2e::with_global_api(ctx);
   std::vector<std::string> labels{"main", "cycle"};
   for (int i = 0; i < kCycles; ++i) labels.push_back(fmt::format("cycle-{}", i));
   ctx.runtime_authority = e2e::allow_local({"plugin:event|listen", "plugin:event|unlisten"}, labels);

@@ -21,12 +21,12 @@ Builder Builder::make_default() {
   if (!util::fill_random(bytes)) util::fatal(util::kInternalFailure);
   auto key = util::z85::encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!key) util::fatal(util::kInternalFailure);
-  b.invoke_key_ = std::move(*key);
-  auto script = scripts::render_invoke_initialization_script(b.invoke_key_);
+  b.settings_.invoke_key = std::move(*key);
+  auto script = scripts::render_invoke_initialization_script(b.settings_.invoke_key);
   if (!script) util::fatal(util::kInternalFailure);
-  b.invoke_initialization_script_ = std::move(*script);
+  b.settings_.invoke_initialization_script = std::move(*script);
   // Unrecognised commands are reported by dispatch; the default handler knows none.
-  b.invoke_handler_ = [](Invoke&) { return false; };
+  b.settings_.invoke_handler = [](Invoke&) { return false; };
   return b;
 }
 
@@ -39,7 +39,7 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
   return *this;
 }
 Builder& Builder::invoke_handler(InvokeHandler handler) {
-  invoke_handler_ = std::move(handler);
+  settings_.invoke_handler = std::move(handler);
   return *this;
 }
 Builder& Builder::setup(SetupHook hook) {
@@ -47,7 +47,7 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 Builder& Builder::on_window_event(WindowEventListener listener) {
-  window_event_listeners_.push_back(std::move(listener));
+  settings_.window_event_listeners.push_back(std::move(listener));
   return *this;
 }
 Builder& Builder::menu(MenuBuilder builder) {
@@ -55,19 +55,19 @@ Builder& Builder::menu(MenuBuilder builder) {
   return *this;
 }
 Builder& Builder::on_menu_event(MenuEventListener listener) {
-  menu_event_listeners_.push_back(std::move(listener));
+  settings_.menu_event_listeners.push_back(std::move(listener));
   return *this;
 }
 Builder& Builder::on_page_load(PageLoadHook hook) {
-  on_page_load_ = std::move(hook);
+  settings_.on_page_load = std::move(hook);
   return *this;
 }
 Builder& Builder::on_load_trouble(LoadTroubleHook hook) {
-  on_load_trouble_ = std::move(hook);
+  settings_.on_load_trouble = std::move(hook);
   return *this;
 }
 Builder& Builder::link_policy(LinkPolicy policy) {
-  link_policy_ = std::make_shared<const LinkPolicy>(std::move(policy));
+  settings_.link_policy = std::make_shared<const LinkPolicy>(std::move(policy));
   return *this;
 }
 Builder& Builder::register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler) {
@@ -85,15 +85,8 @@ Result<App> Builder::build(Context context) && {
   std::string identifier = context.config.identifier;
   auto manager = std::make_shared<AppManager>(std::move(context));
   manager->plugins = std::move(plugins_);
-  manager->invoke_handler = std::move(invoke_handler_);
-  manager->invoke_key = std::move(invoke_key_);
-  manager->invoke_initialization_script = std::move(invoke_initialization_script_);
+  static_cast<AppSettings&>(*manager) = std::move(settings_);
   manager->uri_scheme_protocols = std::move(uri_scheme_protocols_);
-  manager->window_event_listeners = std::move(window_event_listeners_);
-  manager->menu_event_listeners = std::move(menu_event_listeners_);
-  manager->on_page_load = std::move(on_page_load_);
-  manager->on_load_trouble = std::move(on_load_trouble_);
-  manager->link_policy = std::move(link_policy_);
   for (auto& apply : managed_) apply(manager->state);
   // The IPC layer's `ipc` scheme and postMessage handlers, asked for by every web view (invoke dispatch).
   install_ipc_handlers(*manager);

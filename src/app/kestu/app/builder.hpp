@@ -54,7 +54,7 @@ class Builder {
   }
 
   // The secret every IPC request must present; pages receive it in their bootstrap script.
-  [[nodiscard]] const std::string& invoke_key() const { return invoke_key_; }
+  [[nodiscard]] const std::string& invoke_key() const { return settings_.invoke_key; }
 
   // Wires every framework service together, in a fixed order (see builder.cpp).
   Result<App> build(Context context) &&;
@@ -65,19 +65,13 @@ class Builder {
   Builder() = default;
 
   runtime::RuntimeFactory runtime_factory_;
-  InvokeHandler invoke_handler_;
-  std::string invoke_initialization_script_;
-  std::string invoke_key_;
+  // Handed to the manager as they are.
+  AppSettings settings_;
   std::optional<SetupHook> setup_;
   PluginStore plugins_;
   std::map<std::string, UriSchemeHandler> uri_scheme_protocols_;
   std::vector<std::function<void(StateManager&)>> managed_;
-  std::vector<WindowEventListener> window_event_listeners_;
-  std::vector<MenuEventListener> menu_event_listeners_;
   std::optional<MenuBuilder> menu_builder_;
-  std::optional<PageLoadHook> on_page_load_;
-  std::optional<LoadTroubleHook> on_load_trouble_;
-  std::shared_ptr<const LinkPolicy> link_policy_;
   bool any_thread_ = false;
 };
 

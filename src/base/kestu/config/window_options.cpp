@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "kestu/util/ascii.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu {
 namespace {
@@ -38,10 +39,8 @@ std::string lower(const std::string& text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     return util::ascii_lower(text);
   }
-  gchar* folded = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string out = folded != nullptr ? folded : text;
-  g_free(folded);
-  return out;
+  const util::GCharPtr folded(g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size())));
+  return folded ? std::string(folded.get()) : text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "kestu/util/glib.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::ipc {
@@ -22,12 +23,9 @@ std::string too_large(std::size_t limit) { return fmt::format("request body is l
 
 struct Reader {
   Reader(GInputStream* s, std::size_t l, BodyRead d)
-      : stream(G_INPUT_STREAM(g_object_ref(s))), limit(l), done(std::move(d)) {}
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-  ~Reader() { g_object_unref(stream); }
+      : stream(util::GObjectPtr<GInputStream>::ref(s)), limit(l), done(std::move(d)) {}
 
-  GInputStream* stream;
+  util::GObjectPtr<GInputStream> stream;
   std::size_t limit;
   BodyRead done;
   std::vector<std::uint8_t> bytes;
@@ -42,18 +40,17 @@ void read_more(std::unique_ptr<Reader> reader) {
   const std::size_t want = std::min(reader->chunk, reader->limit + 1 - reader->filled);
   if (reader->bytes.size() < reader->filled + want) reader->bytes.resize(reader->filled + want);
   Reader* r = reader.release();
-  g_input_stream_read_async(r->stream, r->bytes.data() + r->filled, want, G_PRIORITY_DEFAULT, nullptr, &on_read, r);
+  g_input_stream_read_async(r->stream.get(), r->bytes.data() + r->filled, want, G_PRIORITY_DEFAULT, nullptr, &on_read, r);
 }
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
   std::unique_ptr<Reader> reader(static_cast<Reader*>(data));
   // A reader dropped by a throw drops its callback, whose owner answers for an unfinished call.
   util::guarded("reading a request body", [&] {
-    GError* error = nullptr;
-    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    util::GErrorPtr error;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
     if (n < 0) {
-      std::string text = fmt::format("failed to read the request body: {}", error ? error->message : "unknown error");
-      g_clear_error(&error);
+      std::string text = fmt::format("failed to read the request body: {}", util::message_of(error, "unknown error"));
       return reader->done(std::unexpected(std::move(text)));
     }
     if (n == 0) {
@@ -74,17 +71,16 @@ void read_body_async(GInputStream* stream, std::size_t limit, std::optional<std:
   auto reader = std::make_unique<Reader>(stream, limit, std::move(done));
   if (declared_length && *declared_length > limit) {
     // Refused without reading, still from the loop, as every other answer comes.
-    GSource* idle = g_idle_source_new();
+    const util::GSourcePtr idle(g_idle_source_new());
     g_source_set_callback(
-        idle,
+        idle.get(),
         [](gpointer data) noexcept -> gboolean {
           std::unique_ptr<Reader> r(static_cast<Reader*>(data));
           util::guarded("refusing a request body", [&] { r->done(std::unexpected(too_large(r->limit))); });
           return G_SOURCE_REMOVE;
         },
         reader.release(), nullptr);
-    g_source_attach(idle, g_main_context_get_thread_default());
-    g_source_unref(idle);
+    g_source_attach(idle.get(), g_main_context_get_thread_default());
     return;
   }
   if (declared_length) reader->bytes.reserve(static_cast<std::size_t>(*declared_length));

@@ -75,7 +75,24 @@ class WebviewRegistry {
   HeldLabels held_;
 };
 
-class AppManager {
+// What the builder gathers and hands to the manager whole when the application is built: the
+// command handler, the invoke key and its script, and the application's hooks.
+struct AppSettings {
+  InvokeHandler invoke_handler;
+  std::string invoke_key;
+  ScriptText invoke_initialization_script;
+  std::vector<WindowEventListener> window_event_listeners;
+  std::vector<MenuEventListener> menu_event_listeners;
+  std::optional<PageLoadHook> on_page_load;
+  // Failed loads and ended web processes of every web view; unset leaves them to WebKit.
+  std::optional<LoadTroubleHook> on_load_trouble;
+  // Set once by the builder; absent: WebKit's and the handlers' own behaviour.
+  std::shared_ptr<const LinkPolicy> link_policy;
+};
+
+// The settings are a base, so that everything reads them as the manager's own
+// (`manager.invoke_handler`), and the builder hands them over in one assignment.
+class AppManager : public AppSettings {
  public:
   // Made once by the builder; every AppHandle shares it until exit.
   explicit AppManager(Context context);
@@ -97,18 +114,8 @@ class AppManager {
   std::recursive_mutex plugins_mutex;
   PluginStore plugins;
 
-  InvokeHandler invoke_handler;
-  std::string invoke_key;
-  ScriptText invoke_initialization_script;
   UriSchemeTable uri_scheme_protocols;
-  std::vector<WindowEventListener> window_event_listeners;
-  std::vector<MenuEventListener> menu_event_listeners;
-  std::optional<PageLoadHook> on_page_load;
   std::optional<WebviewCreatedHook> on_webview_created;
-  // Failed loads and ended web processes of every web view; unset leaves them to WebKit.
-  std::optional<LoadTroubleHook> on_load_trouble;
-  // Set once by the builder; absent: WebKit's and the handlers' own behaviour.
-  std::shared_ptr<const LinkPolicy> link_policy;
   // The IPC layer: the handler of the `ipc` scheme and of posted messages, per web view.
   std::function<UriSchemeHandler(const AppHandle&)> ipc_scheme_handler;
   std::function<std::function<void(const runtime::IpcMessage&)>(const AppHandle&)> ipc_message_handler;

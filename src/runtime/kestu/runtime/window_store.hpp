@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kestu/desktop/messages.hpp"
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -18,9 +18,9 @@ struct WebviewWrapper;  // the web-view layer
 struct WindowWrapper {
   std::string label;
   // Empty once the native window has been destroyed but the entry is not yet removed.
-  GObjectPtr<GtkWindow> inner;
+  util::GObjectPtr<GtkWindow> inner;
   // The window's default vertical box, into which the web view and a menu bar are packed.
-  GObjectPtr<GtkBox> vbox;
+  util::GObjectPtr<GtkBox> vbox;
   std::vector<std::shared_ptr<WebviewWrapper>> webviews;
 
   struct Listeners {

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "kestu/util/ascii.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/special_scheme.hpp"
 
 namespace kestu::util {
@@ -13,16 +14,6 @@ namespace {
 
 constexpr auto kParseFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
 
-struct UriDeleter {
-  void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
-
-std::string take_message(GError* error) {
-  std::string message = error != nullptr ? error->message : "invalid URL";
-  if (error != nullptr) g_error_free(error);
-  return message;
-}
 
 std::optional<std::string> optional_text(const char* s) {
   if (s == nullptr) return std::nullopt;
@@ -93,9 +84,9 @@ struct UrlBuilder {
 Result<Url> Url::parse(std::string_view text) {
   const std::string owned(text);
   if (owned.find('\0') != std::string::npos) return fail("URL contains a NUL byte");
-  GError* error = nullptr;
-  UriPtr uri(g_uri_parse(owned.c_str(), kParseFlags, &error));
-  if (!uri) return fail(take_message(error));
+  GErrorPtr error;
+  const auto uri = GUriPtr::adopt(g_uri_parse(owned.c_str(), kParseFlags, error.out()));
+  if (!uri) return fail(message_of(error, "invalid URL"));
   if (!writable_host(g_uri_get_host(uri.get()))) return fail("URL host has a character a host may not have");
   return UrlBuilder::from(uri.get());
 }
@@ -103,11 +94,11 @@ Result<Url> Url::parse(std::string_view text) {
 Result<Url> Url::join(std::string_view reference) const {
   const std::string owned(reference);
   if (owned.find('\0') != std::string::npos) return fail("URL contains a NUL byte");
-  GError* error = nullptr;
-  UriPtr base(g_uri_parse(text_.c_str(), kParseFlags, &error));
-  if (!base) return fail(take_message(error));
-  UriPtr joined(g_uri_parse_relative(base.get(), owned.c_str(), kParseFlags, &error));
-  if (!joined) return fail(take_message(error));
+  GErrorPtr error;
+  const auto base = GUriPtr::adopt(g_uri_parse(text_.c_str(), kParseFlags, error.out()));
+  if (!base) return fail(message_of(error, "invalid URL"));
+  const auto joined = GUriPtr::adopt(g_uri_parse_relative(base.get(), owned.c_str(), kParseFlags, error.out()));
+  if (!joined) return fail(message_of(error, "invalid URL"));
   if (!writable_host(g_uri_get_host(joined.get()))) return fail("URL host has a character a host may not have");
   return UrlBuilder::from(joined.get());
 }

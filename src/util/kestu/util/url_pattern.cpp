@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kestu/util/ascii.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/special_scheme.hpp"
 #include "kestu/util/url_pattern_parse.hpp"
 
@@ -105,24 +106,16 @@ bool match_parts(const std::vector<UrlPattern::Part>& parts, std::string_view te
   return matcher.match(0, 0);
 }
 
-struct GUriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 }  // namespace
 
 Result<UrlComponents> split_url_components(std::string_view url) {
   const std::string text(url);
-  GError* error = nullptr;
+  GErrorPtr error;
   // Path, query and fragment stay percent-encoded, as the URL standard keeps them.
   const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED_PATH |
                                             G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT);
-  std::unique_ptr<GUri, GUriDeleter> uri(g_uri_parse(text.c_str(), flags, &error));
-  if (!uri) {
-    std::string message = error ? std::string(error->message) : std::string("invalid URL");
-    if (error) g_error_free(error);
-    return fail(std::move(message));
-  }
+  const auto uri = GUriPtr::adopt(g_uri_parse(text.c_str(), flags, error.out()));
+  if (!uri) return fail(message_of(error, "invalid URL"));
   auto str = [](const char* s) { return std::string(s ? s : ""); };
   UrlComponents out;
   out[UrlComponent::Protocol] = ascii_lower(str(g_uri_get_scheme(uri.get())));

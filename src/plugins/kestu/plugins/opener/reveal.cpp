@@ -7,25 +7,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
+#include "kestu/util/glib.hpp"
 
 namespace kestu::opener {
 
 namespace {
 
-struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-struct GObjectUnref {
-  void operator()(gpointer o) const { g_object_unref(o); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-using ConnectionPtr = std::unique_ptr<GDBusConnection, GObjectUnref>;
+using ConnectionPtr = util::GObjectPtr<GDBusConnection>;
 
-Error dbus_error(GError* raw) {
-  ErrorPtr error(raw);
-  return Error::wrapped(error ? error->message : "D-Bus call failed");
-}
+Error dbus_error(const util::GErrorPtr& error) { return Error::wrapped(util::message_of(error, "D-Bus call failed")); }
 
 Result<std::vector<std::string>> canonicalise_all(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
@@ -40,18 +30,17 @@ Result<std::vector<std::string>> canonicalise_all(const std::vector<std::string>
 
 // A connection of this operation's own, closed when it ends.
 Result<ConnectionPtr> session_bus() {
-  GError* error = nullptr;
-  char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  util::GErrorPtr error;
+  const util::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
   if (!address) return fail(dbus_error(error));
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address,
+  auto connection = ConnectionPtr::adopt(g_dbus_connection_new_for_address_sync(
+      address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  g_free(address);
+      nullptr, nullptr, error.out()));
   if (!connection) return fail(dbus_error(error));
-  g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return ConnectionPtr(connection);
+  g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
+  return connection;
 }
 
 Result<> show_items(GDBusConnection* bus, const std::vector<std::string>& paths) {
@@ -65,12 +54,11 @@ Result<> show_items(GDBusConnection* bus, const std::vector<std::string>& paths)
     }
     g_variant_builder_add(&uris, "s", uri->c_str());
   }
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  util::GErrorPtr error;
+  const auto reply = util::GVariantPtr::adopt(g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+      "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
   if (!reply) return fail(dbus_error(error));
-  g_variant_unref(reply);
   return {};
 }
 
@@ -79,28 +67,24 @@ Result<> show_items(GDBusConnection* bus, const std::vector<std::string>& paths)
 Result<> open_directory(GDBusConnection* bus, const std::string& first) {
   const int fd = ::open(first.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return fail(Error::io(errno));
-  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  const auto fds = util::GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));  // takes the descriptor
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+  util::GErrorPtr error;
+  const auto reply = util::GVariantPtr::adopt(g_dbus_connection_call_with_unix_fd_list_sync(
       bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.OpenURI",
-      "OpenDirectory", g_variant_new("(sha{sv})", "", 0, &options), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, fds,
-      nullptr, nullptr, &error);
-  g_object_unref(fds);
+      "OpenDirectory", g_variant_new("(sha{sv})", "", 0, &options), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, fds.get(),
+      nullptr, nullptr, error.out()));
   if (!reply) return fail(dbus_error(error));
-  g_variant_unref(reply);
   return {};
 }
 
 }  // namespace
 
 Result<std::string> file_uri(const std::string& absolute_path) {
-  char* uri = g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr);
+  const util::GCharPtr uri(g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr));
   if (!uri) return fail(Error::of(ErrorKind::FileUrl));
-  std::string out(uri);
-  g_free(uri);
-  return out;
+  return std::string(uri.get());
 }
 
 Result<> reveal_items_in_dir(const std::vector<std::string>& paths) {

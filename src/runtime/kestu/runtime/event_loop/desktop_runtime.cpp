@@ -18,6 +18,7 @@
 #include "kestu/runtime/extension.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/window/create.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/overloaded.hpp"
 #include "kestu/util/task/workers.hpp"
 #include "kestu/util/task/boundary.hpp"
@@ -93,12 +94,12 @@ Result<std::shared_ptr<DesktopRuntime>> DesktopRuntime::init(InitArgs args) {
   if (rt->args_.application_id) {
     // With an id, a second start hands its activation to the running process and ends.
     GtkApplication* app = gtk_application_new(rt->args_.application_id->c_str(), G_APPLICATION_DEFAULT_FLAGS);
-    GError* error = nullptr;
-    if (g_application_register(G_APPLICATION(app), nullptr, &error) && g_application_get_is_remote(G_APPLICATION(app))) {
+    util::GErrorPtr error;
+    if (g_application_register(G_APPLICATION(app), nullptr, error.out()) &&
+        g_application_get_is_remote(G_APPLICATION(app))) {
       g_application_activate(G_APPLICATION(app));
       std::exit(0);
     }
-    if (error) g_error_free(error);
   }
   return rt;
 }

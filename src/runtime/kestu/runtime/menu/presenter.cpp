@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/menu/widgets.hpp"
 #include "kestu/util/task/boundary.hpp"
 
@@ -16,10 +16,10 @@ namespace kestu::runtime {
 namespace {
 
 struct Bar {
-  GObjectPtr<GtkWindow> window;
-  GObjectPtr<GtkBox> box;
+  util::GObjectPtr<GtkWindow> window;
+  util::GObjectPtr<GtkBox> box;
   GtkWidget* widget = nullptr;  // owned by the box
-  GObjectPtr<GtkAccelGroup> keys;
+  util::GObjectPtr<GtkAccelGroup> keys;
   std::shared_ptr<menu::Item> menu;
   std::shared_ptr<menu::Activate> activate;
 };
@@ -27,11 +27,11 @@ struct Bar {
 class GtkPresenter final : public menu::Presenter {
  public:
   void show_bar(void* window, void* box, std::shared_ptr<menu::Item> model, menu::Activate activate) override {
-    auto w = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(window));
-    auto b = GObjectPtr<GtkBox>::adopt(static_cast<GtkBox*>(box));
+    auto w = util::GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(window));
+    auto b = util::GObjectPtr<GtkBox>::adopt(static_cast<GtkBox*>(box));
     remove_bar(window);
     if (!b) return;
-    Bar bar{std::move(w), std::move(b), nullptr, GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new()),
+    Bar bar{std::move(w), std::move(b), nullptr, util::GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new()),
             std::move(model), std::make_shared<menu::Activate>(std::move(activate))};
     gtk_window_add_accel_group(bar.window.get(), bar.keys.get());
     build(bar);
@@ -58,7 +58,7 @@ class GtkPresenter final : public menu::Presenter {
 
   void popup(void* window, std::shared_ptr<menu::Item> model, std::optional<menu::PopupPosition> at,
              menu::Activate activate) override {
-    auto w = GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(window));
+    auto w = util::GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(window));
     GtkWidget* shell = gtk_menu_new();
     fill_menu_shell(GTK_MENU_SHELL(shell), *model, w.get(), std::make_shared<menu::Activate>(std::move(activate)),
                     nullptr);

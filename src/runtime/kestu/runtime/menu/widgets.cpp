@@ -7,6 +7,7 @@
 
 #include "kestu/image/icon.hpp"
 #include "kestu/menu/predefined.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {
@@ -82,13 +83,11 @@ void show_about(GtkWindow* window, const menu::AboutMetadata& about) {
     gtk_about_dialog_set_authors(d, names.data());
   }
   if (about.icon && check_icon(about.icon->rgba().size(), about.icon->width(), about.icon->height())) {
-    auto* bytes = g_bytes_new(about.icon->rgba().data(), about.icon->rgba().size());
-    auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(about.icon->width()),
-                                             static_cast<int>(about.icon->height()),
-                                             static_cast<int>(about.icon->width() * 4));
-    gtk_about_dialog_set_logo(d, pixbuf);
-    g_object_unref(pixbuf);
-    g_bytes_unref(bytes);
+    const auto bytes = util::GBytesPtr::adopt(g_bytes_new(about.icon->rgba().data(), about.icon->rgba().size()));
+    const auto pixbuf = util::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(about.icon->width()),
+        static_cast<int>(about.icon->height()), static_cast<int>(about.icon->width() * 4)));
+    gtk_about_dialog_set_logo(d, pixbuf.get());
   }
   if (window) gtk_window_set_transient_for(GTK_WINDOW(dialog), window);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -96,10 +95,9 @@ void show_about(GtkWindow* window, const menu::AboutMetadata& about) {
 }
 
 void close_all_windows() {
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next)
+  const util::GListPtr all(gtk_window_list_toplevels());
+  for (GList* l = all.get(); l; l = l->next)
     if (gtk_widget_get_visible(GTK_WIDGET(l->data))) gtk_window_close(GTK_WINDOW(l->data));
-  g_list_free(all);
 }
 
 void run_predefined(const Item& item, GtkWindow* window) {
@@ -163,15 +161,12 @@ GtkWidget* image_of(const menu::Icon& icon) {
   const auto& img = **image;
   // The rule of window icons: GDK is handed only pixels that fill a size it can address.
   if (!check_icon(img.rgba().size(), img.width(), img.height())) return nullptr;
-  auto* bytes = g_bytes_new(img.rgba().data(), img.rgba().size());
-  auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(img.width()),
-                                           static_cast<int>(img.height()), static_cast<int>(img.width() * 4));
-  auto* scaled = gdk_pixbuf_scale_simple(pixbuf, 16, 16, GDK_INTERP_BILINEAR);
-  GtkWidget* widget = gtk_image_new_from_pixbuf(scaled);
-  g_object_unref(scaled);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
-  return widget;
+  const auto bytes = util::GBytesPtr::adopt(g_bytes_new(img.rgba().data(), img.rgba().size()));
+  const auto pixbuf = util::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(img.width()),
+                                static_cast<int>(img.height()), static_cast<int>(img.width() * 4)));
+  const auto scaled = util::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(pixbuf.get(), 16, 16, GDK_INTERP_BILINEAR));
+  return gtk_image_new_from_pixbuf(scaled.get());
 }
 
 GtkWidget* labelled_item(const Item& item, GtkWidget* widget) {

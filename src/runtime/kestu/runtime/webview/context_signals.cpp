@@ -4,6 +4,7 @@
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/webview/extension_calls.hpp"
 #include "kestu/runtime/log.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
 #include "kestu/util/url.hpp"
 #include "kestu/util/task/boundary.hpp"
@@ -46,22 +47,20 @@ gboolean decide_destination(WebKitDownload* download, const gchar* suggested) {
     return FALSE;
   }
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  gchar* dest = g_build_filename(downloads ? downloads : g_get_home_dir(), suggested, nullptr);
+  const util::GCharPtr dest(g_build_filename(downloads ? downloads : g_get_home_dir(), suggested, nullptr));
   DownloadEvent event{DownloadEvent::Kind::Requested, {}, {}, false};
   const bool made = util::guarded("a download's destination", [&] {
     event.url = uri;
-    event.path = dest;
+    event.path = dest.get();
   });
-  g_free(dest);
   // A handler that fails has not agreed to the download.
   if (!made || !util::guarded_or("download handler", false, [&] { return state->download_handler(event); })) {
     webkit_download_cancel(download);
     return TRUE;
   }
   if (event.path) {
-    gchar* file_uri = g_filename_to_uri(event.path->c_str(), nullptr, nullptr);
-    if (file_uri) webkit_download_set_destination(download, file_uri);
-    g_free(file_uri);
+    const util::GCharPtr file_uri(g_filename_to_uri(event.path->c_str(), nullptr, nullptr));
+    if (file_uri) webkit_download_set_destination(download, file_uri.get());
   }
   return TRUE;
 }
@@ -78,10 +77,7 @@ void report_finished(WebKitDownload* download, bool success) {
   if (!state || !state->download_handler || !uri || !util::Url::parse(uri)) return;
   std::optional<std::string> path;
   if (const char* dest = webkit_download_get_destination(download)) {
-    if (gchar* file = g_filename_from_uri(dest, nullptr, nullptr)) {
-      path = file;
-      g_free(file);
-    }
+    if (const util::GCharPtr file(g_filename_from_uri(dest, nullptr, nullptr)); file) path = file.get();
   }
   DownloadEvent event{DownloadEvent::Kind::Finished, uri, std::move(path), success};
   (void)util::guarded("download handler", [&] { state->download_handler(event); });

@@ -4,6 +4,7 @@
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/webview/extension_calls.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/webview/uri_scheme_glue.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
@@ -115,15 +116,14 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
     }
   }
 
-  WebKitUserContentManager* ucm = content_manager(a);
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  const auto ucm = util::GObjectPtr<WebKitUserContentManager>::adopt(content_manager(a));
+  const auto policies = util::GObjectPtr<WebKitWebsitePolicies>::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   // A related view takes its context from its relative.
   auto* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
                                          related ? static_cast<gpointer>(related) : static_cast<gpointer>(acquired.context),
-                                         "user-content-manager", ucm, "website-policies", policies,
+                                         "user-content-manager", ucm.get(), "website-policies", policies.get(),
                                          "is-controlled-by-automation", acquired.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(ucm);
-  g_object_unref(policies);
   if (!widget) {
     runtime.web_contexts().release(key, pending->label);
     return fail(ErrorKind::CreateWebview, "WebKit could not create the web view");
@@ -157,7 +157,7 @@ Result<> create_content_webview(DesktopRuntime& runtime, WindowId id, WindowWrap
   auto wrapper = std::make_shared<WebviewWrapper>();
   wrapper->label = pending->label;
   wrapper->id = webview_id;
-  wrapper->inner = GObjectPtr<WebKitWebView>::sink(view);
+  wrapper->inner = util::GObjectPtr<WebKitWebView>::sink(view);
   wrapper->context_key = a.data_directory;
   wrapper->incognito = a.incognito;
 

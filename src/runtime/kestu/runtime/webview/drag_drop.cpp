@@ -2,6 +2,7 @@
 #include "kestu/runtime/webview/handlers.hpp"
 
 #include "kestu/runtime/desktop_runtime.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {
@@ -42,14 +43,9 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext*, int x, int y, guint,
 
 std::vector<std::string> dragged_paths(GtkSelectionData* selection) {
   std::vector<std::string> paths;
-  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
-    for (gchar** u = uris; *u; ++u) {
-      if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
-    }
-    g_strfreev(uris);
+  if (const util::GStrvPtr uris(gtk_selection_data_get_uris(selection)); uris) {
+    for (gchar** u = uris.get(); *u; ++u)
+      if (const util::GCharPtr path(g_filename_from_uri(*u, nullptr, nullptr)); path) paths.emplace_back(path.get());
   }
   return paths;
 }

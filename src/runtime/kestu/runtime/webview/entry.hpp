@@ -12,7 +12,7 @@
 
 #include "kestu/desktop/events.hpp"
 #include "kestu/desktop/pending_webview.hpp"
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -64,7 +64,7 @@ struct WebviewState {
 struct WebviewWrapper {
   std::string label;
   WebviewId id = 0;
-  GObjectPtr<WebKitWebView> inner;
+  util::GObjectPtr<WebKitWebView> inner;
   std::optional<std::string> context_key;
   bool incognito = false;
   struct Listeners {

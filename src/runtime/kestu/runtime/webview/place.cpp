@@ -4,6 +4,7 @@
 // view is its page's, while a GtkFixed gives it exactly the size it asks for, where it is put.
 #include "kestu/runtime/webview/handlers.hpp"
 #include "kestu/runtime/window/create.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -28,13 +29,13 @@ void put(GtkWidget* widget, int x, int y, int w, int h) {
     int position = 0;
     gtk_container_child_get(GTK_CONTAINER(parent), widget, "position", &position, nullptr);
     GtkWidget* fixed = gtk_fixed_new();
-    g_object_ref(widget);
+    // Held while it is in no container, where the box's reference is gone.
+    const auto held = util::GObjectPtr<GtkWidget>::ref(widget);
     gtk_container_remove(GTK_CONTAINER(parent), widget);
     gtk_box_pack_start(GTK_BOX(parent), fixed, TRUE, TRUE, 0);
     gtk_box_reorder_child(GTK_BOX(parent), fixed, position);
     gtk_fixed_put(GTK_FIXED(fixed), widget, x, y);
     gtk_widget_show(fixed);
-    g_object_unref(widget);
   }
   gtk_widget_set_size_request(widget, w, h);
 }

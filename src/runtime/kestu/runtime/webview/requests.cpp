@@ -5,6 +5,7 @@
 #include "kestu/desktop/script_batch.hpp"
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/pending_replies.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
 #include "kestu/runtime/webview/entry.hpp"
@@ -48,39 +49,40 @@ SoupCookie* to_soup(const Cookie& c) {
 using CookieReply = Reply<Result<std::vector<Cookie>>>;
 using CookieLink = std::weak_ptr<CookieReply>;
 
+void free_cookies(GList* list) { g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+// A list of cookies that the list owns.
+using CookieList = util::GOwned<GList, &free_cookies>;
+
 template <GList* (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
 void cookies_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
   std::unique_ptr<CookieLink> link(static_cast<CookieLink*>(data));
   auto reply = pending_replies().take(*link);
-  GError* error = nullptr;
-  GList* list = Finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  util::GErrorPtr error;
+  const CookieList list(Finish(WEBKIT_COOKIE_MANAGER(source), result, error.out()));
   // A reply that cannot be made is dropped, which tells the caller.
   (void)util::guarded("cookies answer", [&] {
     if (error) return log_error(error->message);
     std::vector<Cookie> cookies;
-    for (GList* l = list; l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
+    for (GList* l = list.get(); l; l = l->next) cookies.push_back(from_soup(static_cast<SoupCookie*>(l->data)));
     if (reply) reply->send(std::move(cookies));
   });
-  if (error) g_error_free(error);
-  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
 }
 
 // The end of a cookie change, whose failure is only logged.
 template <gboolean (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
 void cookie_changed(GObject* source, GAsyncResult* result, gpointer data) noexcept {
   const char* what = static_cast<const char*>(data);
-  GError* error = nullptr;
-  if (!Finish(WEBKIT_COOKIE_MANAGER(source), result, &error)) {
-    (void)util::guarded(what, [&] { log_error(fmt::format("{}: {}", what, error ? error->message : "")); });
+  util::GErrorPtr error;
+  if (!Finish(WEBKIT_COOKIE_MANAGER(source), result, error.out())) {
+    (void)util::guarded(what, [&] { log_error(fmt::format("{}: {}", what, util::message_of(error, ""))); });
   }
-  if (error) g_error_free(error);
 }
 
 constexpr const char* kPrintDialogKey = "kestu-print-dialog";
 
 struct PrintDialog {
-  GObjectPtr<WebKitWebView> view;
-  GObjectPtr<GtkWindow> parent;
+  util::GObjectPtr<WebKitWebView> view;
+  util::GObjectPtr<GtkWindow> parent;
 };
 
 gboolean run_print_dialog_cb(gpointer data) noexcept {
@@ -88,7 +90,7 @@ gboolean run_print_dialog_cb(gpointer data) noexcept {
   (void)util::guarded("print dialog", [&] {
     // A web view closed (or whose window went) before the dialog's turn has nothing to print.
     if (!gtk_widget_get_parent(GTK_WIDGET(dialog->view.get()))) return;
-    auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(dialog->view.get()));
+    auto operation = util::GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(dialog->view.get()));
     webkit_print_operation_run_dialog(operation.get(), dialog->parent.get());
   });
   g_object_set_data(G_OBJECT(dialog->view.get()), kPrintDialogKey, nullptr);
@@ -106,7 +108,7 @@ void open_print_dialog(WebKitWebView* view, GtkWindow* parent) {
     return util::log(util::LogLevel::Warn, "a print dialog is already open for this web view");
   }
   g_object_set_data(G_OBJECT(view), kPrintDialogKey, GINT_TO_POINTER(1));
-  auto* dialog = new PrintDialog{GObjectPtr<WebKitWebView>::ref(view), GObjectPtr<GtkWindow>::ref(parent)};
+  auto* dialog = new PrintDialog{util::GObjectPtr<WebKitWebView>::ref(view), util::GObjectPtr<GtkWindow>::ref(parent)};
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &run_print_dialog_cb, dialog,
                   +[](gpointer p) { delete static_cast<PrintDialog*>(p); });
 }
@@ -125,20 +127,19 @@ void evaluate(WebKitWebView* view, const std::string& script, ResultCallback cal
       +[](GObject* source, GAsyncResult* result, gpointer data) noexcept {
         std::unique_ptr<std::weak_ptr<ResultCallback>> owned(static_cast<std::weak_ptr<ResultCallback>*>(data));
         auto done = owned ? pending_replies().take(*owned) : nullptr;
-        GError* error = nullptr;
-        auto value = GObjectPtr<JSCValue>::adopt(
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+        util::GErrorPtr error;
+        auto value = util::GObjectPtr<JSCValue>::adopt(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
         if (error) {
           // A script run only for its effect may well end in a value WebKit cannot hand over.
-          const bool result_only = !owned && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
+          const bool result_only =
+              !owned && g_error_matches(error.get(), WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT);
           if (!result_only) (void)util::guarded("script result", [&] { log_error(error->message); });
-          g_error_free(error);
           return;
         }
         if (done && *done) {
-          char* text = jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0);
-          (void)util::guarded("script result callback", [&] { (*done)(text ? text : "null"); });
-          g_free(text);
+          const util::GCharPtr text(jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0));
+          (void)util::guarded("script result callback", [&] { (*done)(text ? text.get() : "null"); });
         }
       },
       link);
@@ -169,7 +170,8 @@ Result<> DesktopRuntime::move_webview(const LocatedWebview& found, WindowId to) 
   list.erase(std::find(list.begin(), list.end(), found.webview));
   auto webview = found.webview;
   GtkWidget* widget = GTK_WIDGET(webview->inner.get());
-  g_object_ref(widget);
+  // Held while it is in no container, where the old one's reference is gone.
+  const auto held = util::GObjectPtr<GtkWidget>::ref(widget);
   if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
     gtk_container_remove(GTK_CONTAINER(parent), widget);
     // The holder of a placed view (see webview_place.cpp) goes with it; the view fills its new window.
@@ -177,7 +179,6 @@ Result<> DesktopRuntime::move_webview(const LocatedWebview& found, WindowId to) 
     gtk_widget_set_size_request(widget, -1, -1);
   }
   gtk_box_pack_start(target->second->vbox.get(), widget, TRUE, TRUE, 0);
-  g_object_unref(widget);
   if (auto* state = webview_state(webview->inner.get())) state->window_id = to;
   target->second->webviews.push_back(std::move(webview));
   return {};
@@ -274,17 +275,17 @@ void DesktopRuntime::execute_webview_request(msg::Webview m) {
                 +[](GObject* s, GAsyncResult* res, gpointer data) noexcept {
                   std::unique_ptr<std::weak_ptr<ClearReply>> link(static_cast<std::weak_ptr<ClearReply>*>(data));
                   auto reply = pending_replies().take(*link);
-                  GError* e = nullptr;
-                  const bool cleared = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, &e);
+                  util::GErrorPtr e;
+                  const bool cleared =
+                      webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(s), res, e.out());
                   (void)util::guarded("clearing browsing data", [&] {
                     Result<> done;
                     if (!cleared) {
-                      log_error(fmt::format("failed to clear webview browsing data: {}", e ? e->message : ""));
+                      log_error(fmt::format("failed to clear webview browsing data: {}", util::message_of(e, "")));
                       done = fail(ErrorKind::FailedToReceiveMessage);
                     }
                     if (reply) reply->send(std::move(done));
                   });
-                  if (e) g_error_free(e);
                 },
                 new std::weak_ptr<ClearReply>(pending_replies().hold(std::move(r.reply))));
           },

@@ -5,6 +5,7 @@
 
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
 #include "kestu/runtime/webview/entry.hpp"
 #include "kestu/util/task/boundary.hpp"
@@ -56,9 +57,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     return;
   }
   const char* uri = webkit_web_view_get_uri(state->view);
-  char* text = jsc_value_to_string(value);
-  IpcMessage message{state->window_id, state->webview_id, state->label, uri ? uri : "", text ? text : ""};
-  g_free(text);
+  const util::GCharPtr text(jsc_value_to_string(value));
+  IpcMessage message{state->window_id, state->webview_id, state->label, uri ? uri : "", text ? text.get() : ""};
   (void)util::guarded("script-message handler", [&] { state->ipc_handler(message); });
   });
 }

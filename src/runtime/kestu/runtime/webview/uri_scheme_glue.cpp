@@ -7,7 +7,7 @@
 #include "kestu/ipc/request_body.hpp"
 #include "kestu/ipc/scheme.hpp"
 #include "kestu/runtime/desktop_runtime.hpp"
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/runtime/webview/entry.hpp"
 #include "kestu/util/task/boundary.hpp"
 
@@ -34,38 +34,33 @@ HttpRequest read_head(WebKitURISchemeRequest* request) {
 }
 
 // Hands the body to GLib without copying it.
-GInputStream* body_stream(std::vector<std::uint8_t>&& body) {
+util::GObjectPtr<GInputStream> body_stream(std::vector<std::uint8_t>&& body) {
   auto* owned = new std::vector<std::uint8_t>(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) noexcept { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                             owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  return stream;
+  const auto bytes = util::GBytesPtr::adopt(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) noexcept { delete static_cast<std::vector<std::uint8_t>*>(p); },
+      owned));
+  return util::GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code, const std::string& text) {
-  GError* error = g_error_new_literal(domain, code, text.c_str());
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  const util::GErrorPtr error(g_error_new_literal(domain, code, text.c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> answer) {
   if (!answer) return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was dropped unanswered");
   const auto length = static_cast<gint64>(answer->body.size());
-  GInputStream* stream = body_stream(std::move(answer->body));
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, answer->status, nullptr);
+  const auto response = util::GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(body_stream(std::move(answer->body)).get(), length));
+  webkit_uri_scheme_response_set_status(response.get(), answer->status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : answer->headers) {
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 struct SchemeData {
@@ -105,7 +100,7 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
   });
   handed = true;
   HttpRequest head = read_head(request);
-  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  auto body = util::GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body) return run_handler(handler->second, state->label, std::move(head), std::move(responder));
   // The web view may be gone when the body has arrived; the handler and label are kept, and
   // the handler answers for a web view it no longer finds.

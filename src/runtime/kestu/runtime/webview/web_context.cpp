@@ -14,24 +14,18 @@ namespace {
 
 WebKitWebContext* new_context(const WebContextStore::Key& key) {
   if (key.incognito) return webkit_web_context_new_ephemeral();
-  WebKitWebsiteDataManager* data = nullptr;
+  const auto data = util::GObjectPtr<WebKitWebsiteDataManager>::adopt(
+      key.data_directory ? webkit_website_data_manager_new("base-data-directory", key.data_directory->c_str(),
+                                                           "base-cache-directory", key.data_directory->c_str(), nullptr)
+                         : webkit_website_data_manager_new(nullptr));
+  // WebKit keeps cookies in memory only unless told where to keep them: without this, a
+  // site's session ended with the process although its local storage stayed.
   if (key.data_directory) {
-    data = webkit_website_data_manager_new("base-data-directory", key.data_directory->c_str(), "base-cache-directory",
-                                           key.data_directory->c_str(), nullptr);
-  } else {
-    data = webkit_website_data_manager_new(nullptr);
-  }
-  // WebKit keeps cookies in memory only unless told where to keep them: without this, a site's
-  // session ended with the process although its local storage stayed.
-  if (key.data_directory) {
-    gchar* file = g_build_filename(key.data_directory->c_str(), "cookies.sqlite", nullptr);
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), file,
+    const util::GCharPtr file(g_build_filename(key.data_directory->c_str(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data.get()), file.get(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    g_free(file);
   }
-  auto* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  return context;
+  return webkit_web_context_new_with_website_data_manager(data.get());
 }
 
 }  // namespace
@@ -45,7 +39,7 @@ WebContextStore::Acquired WebContextStore::acquire(
   if (created) {
     Entry entry;
     entry.automation = contexts_.empty() && automation_requested();
-    entry.context = GObjectPtr<WebKitWebContext>::adopt(new_context(key));
+    entry.context = util::GObjectPtr<WebKitWebContext>::adopt(new_context(key));
     if (entry.automation) webkit_web_context_set_automation_allowed(entry.context.get(), TRUE);
     it = contexts_.emplace(key, std::move(entry)).first;
   }

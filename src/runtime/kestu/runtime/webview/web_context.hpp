@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -43,7 +43,7 @@ class WebContextStore {
 
  private:
   struct Entry {
-    GObjectPtr<WebKitWebContext> context;
+    util::GObjectPtr<WebKitWebContext> context;
     std::set<std::string> referenced_by_webviews;
     std::set<std::string> registered_custom_protocols;
     bool automation = false;

@@ -65,11 +65,9 @@ Theme window_theme(const WindowWrapper& window) {
       window.inner ? gtk_settings_get_for_screen(gtk_window_get_screen(window.inner.get())) : gtk_settings_get_default();
   if (!settings) return Theme::Light;
   if (read_prefer_dark(settings)) return Theme::Dark;
-  gchar* name = nullptr;
-  g_object_get(settings, "gtk-theme-name", &name, nullptr);
-  const bool dark = is_dark_theme_name(name);
-  g_free(name);
-  return dark ? Theme::Dark : Theme::Light;
+  util::GCharPtr name;
+  g_object_get(settings, "gtk-theme-name", name.out(), nullptr);
+  return is_dark_theme_name(name.get()) ? Theme::Dark : Theme::Light;
 }
 
 }  // namespace kestu::runtime

@@ -4,17 +4,17 @@
 #include "kestu/runtime/log.hpp"
 #include "kestu/runtime/window/extras.hpp"
 #include "kestu/runtime/window/appearance.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
 void set_window_icon(GtkWindow* window, const Icon& icon) {
   if (auto checked = check_icon(icon); !checked) return log_error(fmt::format("invalid icon: {}", checked.error()));
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  const auto bytes = util::GBytesPtr::adopt(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  const auto pixbuf = util::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 void set_background_color(GtkWindow* window, const std::optional<Color>& color) {
@@ -29,11 +29,10 @@ void set_background_color(GtkWindow* window, const std::optional<Color>& color) 
   // the web view keeps its own background.
   const std::string css = fmt::format("window {{ background-color: rgba({}, {}, {}, {:.4f}); }}", color->r, color->g,
                                       color->b, color->a / 255.0);
-  auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
-  GError* error = nullptr;
-  if (!gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, &error)) {
-    log_error(fmt::format("failed to set window background color: {}", error ? error->message : "unknown error"));
-    g_clear_error(&error);
+  auto provider = util::GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  util::GErrorPtr error;
+  if (!gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, error.out())) {
+    log_error(fmt::format("failed to set window background color: {}", util::message_of(error, "unknown error")));
     return;
   }
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -86,7 +86,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
     return fail(ErrorKind::CreateWindow);
   }
   // GTK owns toplevels; this reference keeps the object alive until the store lets it go.
-  wrapper->inner = GObjectPtr<GtkWindow>::ref(GTK_WINDOW(widget));
+  wrapper->inner = util::GObjectPtr<GtkWindow>::ref(GTK_WINDOW(widget));
   GtkWindow* window = wrapper->inner.get();
 
   gtk_window_set_title(window, a.title.c_str());
@@ -123,7 +123,7 @@ Result<std::shared_ptr<WindowWrapper>> create_native_window(DesktopRuntime& runt
   wrapper->theme = a.theme;
 
   GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  wrapper->vbox = GObjectPtr<GtkBox>::ref(GTK_BOX(vbox));
+  wrapper->vbox = util::GObjectPtr<GtkBox>::ref(GTK_BOX(vbox));
   gtk_container_add(GTK_CONTAINER(window), vbox);
   gtk_widget_show(vbox);
 

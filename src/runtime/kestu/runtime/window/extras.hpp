@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kestu/desktop/types.hpp"
-#include "kestu/runtime/gobject_ptr.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -21,7 +21,7 @@ struct WindowExtras {
   bool cursor_visible = true;
   // Whether the cursor is re-applied when the window gets its native surface.
   bool cursor_hooked = false;
-  GObjectPtr<GtkCssProvider> background;
+  util::GObjectPtr<GtkCssProvider> background;
 };
 
 // The extras of a window, created empty on first use. Main thread only.

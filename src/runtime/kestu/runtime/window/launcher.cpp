@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kestu/runtime/log.hpp"
+#include "kestu/util/glib.hpp"
 
 namespace kestu::runtime {
 
@@ -20,25 +21,19 @@ constexpr const char* kInterface = "com.canonical.Unity.LauncherEntry";
 // Consumes the floating properties variant.
 void emit_update(const std::string& desktop_filename, GVariant* properties) {
   const std::string app_uri = "application://" + desktop_filename;
-  GVariant* parameters = g_variant_new("(s@a{sv})", app_uri.c_str(), properties);
-  g_variant_ref_sink(parameters);
+  const auto parameters = util::GVariantPtr::sink(g_variant_new("(s@a{sv})", app_uri.c_str(), properties));
 
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  util::GErrorPtr error;
+  const auto bus = util::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
   if (!bus) {
-    log_error(fmt::format("failed to update the launcher entry: {}", error ? error->message : "no session bus"));
-    g_clear_error(&error);
-    g_variant_unref(parameters);
+    log_error(fmt::format("failed to update the launcher entry: {}", util::message_of(error, "no session bus")));
     return;
   }
   // Each entry gets an object path of its own so that listeners can tell senders apart.
   const std::string path = fmt::format("/com/canonical/unity/launcherentry/{}", g_str_hash(app_uri.c_str()));
-  if (!g_dbus_connection_emit_signal(bus, nullptr, path.c_str(), kInterface, "Update", parameters, &error)) {
-    log_error(fmt::format("failed to update the launcher entry: {}", error ? error->message : "unknown error"));
-    g_clear_error(&error);
-  }
-  g_variant_unref(parameters);
-  g_object_unref(bus);
+  if (!g_dbus_connection_emit_signal(bus.get(), nullptr, path.c_str(), kInterface, "Update", parameters.get(),
+                                     error.out()))
+    log_error(fmt::format("failed to update the launcher entry: {}", util::message_of(error, "unknown error")));
 }
 
 }  // namespace

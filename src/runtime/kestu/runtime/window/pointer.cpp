@@ -1,6 +1,7 @@
 #include "kestu/runtime/window/pointer.hpp"
 #include "kestu/runtime/window/extras.hpp"
 #include "kestu/runtime/window/geometry.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {
@@ -30,9 +31,9 @@ void refresh_cursor(GtkWindow* window) {
     return;
   }
   const char* name = extras.cursor_visible ? css_cursor_name(extras.cursor_icon) : "none";
-  GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(native), name) : nullptr;
-  gdk_window_set_cursor(native, cursor);
-  if (cursor) g_object_unref(cursor);
+  const auto cursor =
+      util::GObjectPtr<GdkCursor>::adopt(name ? gdk_cursor_new_from_name(gdk_window_get_display(native), name) : nullptr);
+  gdk_window_set_cursor(native, cursor.get());
 }
 
 

@@ -2,24 +2,29 @@
 // Multi-producer, single-consumer channel without a bound. Senders are
 // copied to add producers; the receiver sees the end of the stream (nullopt)
 // once every sender is gone and everything queued has been read.
-#include <condition_variable>
-#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include "kestu/util/task/channel_ends.hpp"
+
 namespace kestu::util::mpsc {
 
 namespace detail {
+// The values sent and not yet read, in send order.
 template <class T>
-struct State {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::deque<T> queue;
-  std::size_t senders = 1;
-  bool receiver_alive = true;
+struct Queue {
+  std::deque<T> values;
+  [[nodiscard]] bool empty() const { return values.empty(); }
+  void push(T&& value) { values.push_back(std::move(value)); }
+  std::optional<T> pop() {
+    if (values.empty()) return std::nullopt;
+    std::optional<T> out(std::move(values.front()));
+    values.pop_front();
+    return out;
+  }
 };
 }  // namespace detail
 
@@ -27,13 +32,15 @@ template <class T>
 class Receiver;
 
 template <class T>
-class Sender {
+class Sender : public channel_detail::SenderEnd<detail::Queue<T>> {
+  using Base = channel_detail::SenderEnd<detail::Queue<T>>;
+
  public:
   Sender() = default;
-  Sender(const Sender& other) : state_(other.state_) {
-    if (state_) {
-      std::lock_guard lock(state_->mutex);
-      ++state_->senders;
+  Sender(const Sender& other) : Base(other.state_) {
+    if (this->state_) {
+      std::lock_guard lock(this->state_->mutex);
+      ++this->state_->senders;
     }
   }
   Sender(Sender&&) noexcept = default;
@@ -41,121 +48,40 @@ class Sender {
     if (this != &other) *this = Sender(other);
     return *this;
   }
-  Sender& operator=(Sender&& other) noexcept {
-    if (this != &other) {
-      release();
-      state_ = std::move(other.state_);
-    }
-    return *this;
-  }
-  ~Sender() { release(); }
+  Sender& operator=(Sender&&) noexcept = default;
+  ~Sender() = default;
 
   // Queues a value. Returns false (and destroys the value) when the receiver
   // is gone or this sender is empty (default-constructed or moved from).
   bool send(T value) const {
-    if (!state_) return false;
-    std::unique_lock lock(state_->mutex);
-    if (!state_->receiver_alive) {
-      lock.unlock();
-      return false;
-    }
-    state_->queue.push_back(std::move(value));
-    lock.unlock();
-    state_->ready.notify_one();
+    if (!this->state_) return false;
+    if (!Base::push(*this->state_, std::move(value), false)) return false;
+    this->state_->ready.notify_one();
     return true;
   }
 
-  bool is_closed() const {
-    if (!state_) return true;
-    std::lock_guard lock(state_->mutex);
-    return !state_->receiver_alive;
-  }
-
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> channel();
-  explicit Sender(std::shared_ptr<detail::State<T>> state) : state_(std::move(state)) {}
-
-  void release() noexcept {
-    auto state = std::move(state_);
-    if (!state) return;
-    bool last = false;
-    {
-      std::lock_guard lock(state->mutex);
-      last = --state->senders == 0;
-    }
-    if (last) state->ready.notify_all();
-  }
-
-  std::shared_ptr<detail::State<T>> state_;
+  explicit Sender(std::shared_ptr<channel_detail::State<detail::Queue<T>>> state) : Base(std::move(state)) {}
 };
 
 template <class T>
-class Receiver {
+class Receiver : public channel_detail::ReceiverEnd<T, detail::Queue<T>> {
+  using Base = channel_detail::ReceiverEnd<T, detail::Queue<T>>;
+
  public:
   Receiver() = default;
-  Receiver(Receiver&&) noexcept = default;
-  Receiver& operator=(Receiver&& other) noexcept {
-    if (this != &other) {
-      release();
-      state_ = std::move(other.state_);
-    }
-    return *this;
-  }
-  ~Receiver() { release(); }
-
-  // The next value in send order; waits while the queue is empty and a sender
-  // remains. nullopt means the stream has ended.
-  std::optional<T> recv() {
-    if (!state_) return std::nullopt;
-    std::unique_lock lock(state_->mutex);
-    state_->ready.wait(lock, [this] { return !state_->queue.empty() || state_->senders == 0; });
-    return pop();
-  }
-
-  // The next value if one is queued, else nullopt at once; closed() tells
-  // "nothing yet" from "nothing ever".
-  std::optional<T> try_recv() {
-    if (!state_) return std::nullopt;
-    std::lock_guard lock(state_->mutex);
-    return pop();
-  }
-
-  bool closed() const {
-    if (!state_) return true;
-    std::lock_guard lock(state_->mutex);
-    return state_->queue.empty() && state_->senders == 0;
-  }
 
  private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> channel();
-  explicit Receiver(std::shared_ptr<detail::State<T>> state) : state_(std::move(state)) {}
-
-  std::optional<T> pop() {
-    if (state_->queue.empty()) return std::nullopt;
-    std::optional<T> out(std::move(state_->queue.front()));
-    state_->queue.pop_front();
-    return out;
-  }
-
-  void release() noexcept {
-    auto state = std::move(state_);
-    if (!state) return;
-    std::deque<T> unread;
-    {
-      std::lock_guard lock(state->mutex);
-      state->receiver_alive = false;
-      unread.swap(state->queue);
-    }
-  }
-
-  std::shared_ptr<detail::State<T>> state_;
+  explicit Receiver(std::shared_ptr<channel_detail::State<detail::Queue<T>>> state) : Base(std::move(state)) {}
 };
 
 template <class T>
 std::pair<Sender<T>, Receiver<T>> channel() {
-  auto state = std::make_shared<detail::State<T>>();
+  auto state = std::make_shared<channel_detail::State<detail::Queue<T>>>();
   return {Sender<T>(state), Receiver<T>(state)};
 }
 
