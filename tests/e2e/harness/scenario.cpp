@@ -173,9 +173,12 @@ std::string eval(const Webview& webview, const std::string& script) {
       " return t === undefined ? 'null' : t; }} catch (e) {{ return JSON.stringify({{__evalError: String(e)}}); }} }})()",
       nlohmann::json(script).dump());
   auto [tx, rx] = util::oneshot::channel<std::string>();
-  auto sender = std::make_shared<util::oneshot::Sender<std::string>>(std::move(tx));
-  auto sent = webview.dispatcher().set(
-      runtime::vm::EvaluateScriptWithCallback{wrapped, [sender](std::string result) { sender->send(std::move(result)); }});
+  // The callback alone holds the sender: when WebKit cannot hand a result over (the web view
+  // went during the evaluation) and the callback is dropped, the wait below ends at once.
+  auto sent = webview.dispatcher().set(runtime::vm::EvaluateScriptWithCallback{
+      wrapped, [sender = std::make_shared<util::oneshot::Sender<std::string>>(std::move(tx))](std::string result) {
+        sender->send(std::move(result));
+      }});
   if (!sent) fail(fmt::format("could not evaluate a script: {}", sent.error().message()));
   // A web view that goes away drops its pending evaluations, which closes the channel; a page
   // that never answers is the watchdog's to report.

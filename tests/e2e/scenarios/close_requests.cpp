@@ -76,7 +76,9 @@ void forged_and_vetoed(const AppHandle& app, const Webview& main, const Webview&
   (void)e2e::eval(main, "window.__veto = false; 1");
   (void)app.get_window("main")->close();
   e2e::wait_for_js(main, "window.__asked === 2", "main's page hearing the second close request");
-  (void)e2e::eval(main, "window.__release(); 1");
+  // Released after the evaluation has answered: the window goes with its page, and the
+  // evaluation's own result could not come back from a page that is gone.
+  (void)e2e::eval(main, "setTimeout(() => window.__release(), 0); 1");
   e2e::wait_until([&] { return !app.get_window("main"); }, "main going once its page let it");
 }
 
