@@ -5,7 +5,7 @@
 #include "kestu/runtime/webview/extension_calls.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/util/glib.hpp"
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/context_signals.hpp"
 #include "kestu/util/url.hpp"
 #include "kestu/util/task/boundary.hpp"
 

@@ -7,7 +7,10 @@
 #include "kestu/util/glib.hpp"
 #include "kestu/runtime/webview/uri_scheme_glue.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
+#include "kestu/runtime/webview/context_signals.hpp"
+#include "kestu/runtime/webview/undecorated_resizing.hpp"
 #include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/place.hpp"
 #include "kestu/runtime/webview/entry.hpp"
 #include "kestu/runtime/window/signals.hpp"
 

@@ -1,5 +1,5 @@
 // Drag and drop onto a web view, reported as window events.
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/drag_drop.hpp"
 
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/util/glib.hpp"

@@ -1,4 +1,9 @@
 #include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/navigation.hpp"
+#include "kestu/runtime/webview/script_message.hpp"
+#include "kestu/runtime/webview/drag_drop.hpp"
+#include "kestu/runtime/webview/load_failed.hpp"
+#include "kestu/runtime/webview/process.hpp"
 
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/webview/extension_calls.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/load_failed.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {

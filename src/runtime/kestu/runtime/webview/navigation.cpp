@@ -1,5 +1,5 @@
 // Navigation, new-window requests, page loads, titles and window.close() of a web view.
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/navigation.hpp"
 
 #include <fmt/format.h>
 

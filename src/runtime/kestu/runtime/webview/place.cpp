@@ -2,7 +2,7 @@
 // optionally following the window's size by ratios. A placed web view sits in a GtkFixed that
 // takes its place in the window's box: a box hands a child its natural size, which for a web
 // view is its page's, while a GtkFixed gives it exactly the size it asks for, where it is put.
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/place.hpp"
 #include "kestu/runtime/window/create.hpp"
 #include "kestu/util/glib.hpp"
 

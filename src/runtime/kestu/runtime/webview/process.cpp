@@ -1,6 +1,6 @@
 // An ended web process leaves the view blank or frozen; its end is reported so the page can be
 // brought back (a new process is started by the next load).
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/process.hpp"
 #include "kestu/util/task/boundary.hpp"
 
 namespace kestu::runtime {

@@ -7,7 +7,7 @@
 #include "kestu/runtime/log.hpp"
 #include "kestu/util/glib.hpp"
 #include "kestu/runtime/pending_replies.hpp"
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/place.hpp"
 #include "kestu/runtime/webview/entry.hpp"
 #include "kestu/util/overloaded.hpp"
 #include "kestu/util/task/boundary.hpp"

@@ -6,7 +6,7 @@
 #include "kestu/runtime/desktop_runtime.hpp"
 #include "kestu/runtime/log.hpp"
 #include "kestu/util/glib.hpp"
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/script_message.hpp"
 #include "kestu/runtime/webview/entry.hpp"
 #include "kestu/util/task/boundary.hpp"
 

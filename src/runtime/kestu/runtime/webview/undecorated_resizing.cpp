@@ -1,6 +1,6 @@
 // Undecorated resizable windows are resized from the border of their web view.
 #include "kestu/desktop/placement.hpp"
-#include "kestu/runtime/webview/handlers.hpp"
+#include "kestu/runtime/webview/undecorated_resizing.hpp"
 #include "kestu/runtime/window/pointer.hpp"
 
 namespace kestu::runtime {
