@@ -44,6 +44,7 @@ class DesktopLife {
 
   // The chat page's unread marker (from the runtime's badge hook).
   void unread_changed(std::optional<std::int64_t> count, bool urgent);
+  // Whether the person muted notifications from the tray's menu.
   [[nodiscard]] bool notifications_muted() const { return settings_.mute_notifications; }
 
  private:

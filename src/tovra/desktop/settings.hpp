@@ -23,10 +23,12 @@ struct DesktopSettings {
 // Unknown keys are ignored, so that a later version's file still reads; a known key of the
 // wrong type makes the file damaged.
 [[nodiscard]] std::expected<DesktopSettings, std::string> parse_desktop_settings(std::string_view text);
+// The settings file's text for `settings`.
 [[nodiscard]] std::string desktop_settings_json(const DesktopSettings& settings);
 
 // Absent: the defaults. Damaged or unreadable: the defaults too, and the reason in `problem`.
 [[nodiscard]] DesktopSettings load_desktop_settings(const std::filesystem::path& file, std::string* problem = nullptr);
+// Writes the settings file whole (never half-written); the error says why it could not.
 [[nodiscard]] std::expected<void, std::string> save_desktop_settings(const std::filesystem::path& file,
                                                                      const DesktopSettings& settings);
 

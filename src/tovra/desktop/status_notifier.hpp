@@ -27,8 +27,11 @@ class StatusNotifier {
 
   // Puts the item on the session bus and follows the watcher; false without a session bus.
   bool start();
+  // Whether a tray (a StatusNotifierWatcher) shows the item now.
   [[nodiscard]] bool shown() const;
+  // The menu's check marks from these choices; a shown menu is told it changed.
   void set_choices(const TrayChoices& choices);
+  // The icon and tooltip from this unread marker; an unchanged marker sends nothing.
   void set_unread(const Unread& unread);
 
   struct State;

@@ -33,6 +33,7 @@ struct Unread {
   std::optional<std::int64_t> count;
   bool urgent = false;
   friend bool operator==(const Unread&, const Unread&) = default;
+  // Whether there is anything unread at all.
   [[nodiscard]] bool any() const { return (count && *count > 0) || urgent; }
 };
 

@@ -86,14 +86,27 @@ struct Features {
 [[nodiscard]] WindowId window_of(const Features& features, WebKitWebView* view);
 
 // One file each.
+// Gives the service's page its notification permission answers and lets a focus of the window
+// clear the urgency a notification asked for.
 void connect_notifications(Features& features, WebKitWebView* view, WindowId window);
+// Shows a page's notification on the desktop (or nothing while notifications are muted); true
+// when it is taken, so that WebKit shows none of its own.
 bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotification* notification);
+// Tells the web context, before any page asks, that the service's origin may notify.
 void init_notification_permissions(Features& features, WebKitWebContext* context);
+// Sets or clears the launcher's badge and urgency from the main window's chat page title.
 void update_title_badge(Features& features, WebKitWebView* view);
+// Applies the remembered zoom to the view and follows the zoom keys (Ctrl with +, - and 0).
 void connect_zoom_keys(Features& features, WebKitWebView* view);
+// Decides a page's permission request: the service's microphone, camera and screen requests
+// by the remembered answers or a dialog, everything else denied; always true (taken).
 bool decide_permission(Features& features, WebKitWebView* view, WebKitPermissionRequest* request);
+// Lets the service's page ask for the files dropped on it, through a script and a handler of
+// their own world.
 void connect_service_drops(Features& features, WebKitWebView* view);
+// Follows a download that has begun: where it goes, its progress and its notification at the end.
 void handle_download(Features& features, WebKitDownload* download);
+// Turns on WebKit's spell checking in the user's languages.
 void enable_spell_checking(WebKitWebContext* context);
 
 // Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is

@@ -13,11 +13,16 @@ namespace tovra::service {
 // The file-system calls publishing makes, each answering 0 or an errno value; a test stands in
 // for a file system that lacks some of them.
 struct PublishCalls {
+  // Makes `to` a second name of `from`, failing when `to` exists (link(2)).
   std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)> link;
+  // Moves `from` to `to`, failing when `to` exists (renameat2 with RENAME_NOREPLACE).
   std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)> rename_noreplace;
   // Creates `to` with O_EXCL and copies `from` into it; a partial copy is removed.
   std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)> copy_exclusive;
+  // Removes the name `path` (unlink(2)).
   std::function<int(const std::filesystem::path& path)> unlink;
+  // Whether the name `path` is taken: a dangling link counts, and so does a name that cannot
+  // be looked at.
   std::function<bool(const std::filesystem::path& path)> exists;
 };
 

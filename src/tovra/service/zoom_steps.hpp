@@ -21,6 +21,7 @@ struct ZoomLevelRead {
   double level = 1.0;
   std::string warning;
 };
+// Reads the zoom-level file's text as above.
 [[nodiscard]] ZoomLevelRead read_zoom_level(std::string_view text);
 // The file's text for `level`: the number and a line break.
 [[nodiscard]] std::string zoom_level_text(double level);

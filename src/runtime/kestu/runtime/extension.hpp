@@ -39,6 +39,7 @@ struct WebviewFacts {
 // The runtime as its extensions reach it. Main thread only, except post().
 class ExtensionHost {
  public:
+  // Made by the runtime for its extensions; an application never makes one.
   explicit ExtensionHost(DesktopRuntime& runtime) : runtime_(&runtime) {}
 
   // Any thread: runs `work` on the main thread, after what was posted before it; fails once

@@ -35,12 +35,16 @@ struct UriRefs {
 };
 }  // namespace glib_detail
 
+// One counted reference to a GLib value; copying adds a reference, destruction drops it.
 template <class T, class Refs>
 class GRef {
  public:
   GRef() = default;
+  // Takes over the reference the caller already holds (a "transfer full" return).
   static GRef adopt(T* p) { return GRef(p); }
+  // Adds a reference of its own to a value the caller only borrows ("transfer none").
   static GRef ref(T* p) { return GRef(p ? static_cast<T*>(Refs::ref(p)) : nullptr); }
+  // Claims a floating reference (a new widget or variant), or adds one to a value already sunk.
   static GRef sink(T* p)
     requires requires { Refs::sink(p); }
   {
@@ -55,10 +59,13 @@ class GRef {
   }
   ~GRef() { reset(); }
 
+  // Drops the reference held, if any.
   void reset() {
     if (auto* p = std::exchange(p_, nullptr)) Refs::unref(p);
   }
+  // The value, still owned here; null when nothing is held.
   [[nodiscard]] T* get() const { return p_; }
+  // Hands the reference to the caller, who must drop it; nothing is held afterwards.
   [[nodiscard]] T* release() { return std::exchange(p_, nullptr); }
   // Drops what is held and lends the slot to a call that returns a new reference through it.
   [[nodiscard]] T** out() {
@@ -93,11 +100,16 @@ class GOwned {
   }
   ~GOwned() { reset(); }
 
+  // Frees what is held and takes over `p` instead.
   void reset(T* p = nullptr) {
     if (auto* old = std::exchange(p_, p)) Free(old);
   }
+  // The value, still owned here; null when nothing is held.
   [[nodiscard]] T* get() const { return p_; }
+  // Hands the value to the caller, who must free it; nothing is held afterwards.
   [[nodiscard]] T* release() { return std::exchange(p_, nullptr); }
+  // Frees what is held and lends the slot to a call that stores a new value through it
+  // (a GError** argument, for instance).
   [[nodiscard]] T** out() {
     reset();
     return &p_;
@@ -109,6 +121,7 @@ class GOwned {
   T* p_ = nullptr;
 };
 
+// The error a fallible GLib call reports through its GError** argument.
 using GErrorPtr = GOwned<GError, &g_error_free>;
 // A string GLib allocated for the caller (g_strdup, g_filename_to_uri, g_variant_print, ...).
 using GCharPtr = GOwned<char, &g_free>;

@@ -7,6 +7,7 @@
 
 namespace kestu::plugins::event::scripts {
 
+// internals.js, as written: the page half that forgets a listener's callback.
 extern const std::string_view internals;
 
 // The plugin's initialization script (__KESTU_EVENT_PLUGIN_INTERNALS__), which reads the

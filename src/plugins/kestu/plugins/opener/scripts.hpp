@@ -5,7 +5,9 @@
 
 namespace kestu::plugins::opener::scripts {
 
+// links.js: clicks on links meant for another window go to the desktop's handler.
 extern const std::string_view links;
+// api.js: the opener's members of the global API, window.__KESTU__.opener.
 extern const std::string_view global_api;
 
 }  // namespace kestu::plugins::opener::scripts

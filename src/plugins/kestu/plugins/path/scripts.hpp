@@ -7,6 +7,7 @@
 
 namespace kestu::plugins::path::scripts {
 
+// separators.js, as written, before render_separators() fills in this system's values.
 extern const std::string_view separators;
 
 // The plugin's initialization script: the path separator and the list delimiter of this

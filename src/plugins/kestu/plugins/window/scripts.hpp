@@ -7,6 +7,7 @@
 
 namespace kestu::plugins::window::scripts {
 
+// drag_region.js, as written, before render_drag_region() renders it.
 extern const std::string_view drag_region;
 
 // The plugin's initialization script: marked elements move and maximize the window.

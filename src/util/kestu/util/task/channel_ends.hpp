@@ -14,6 +14,7 @@
 
 namespace kestu::util::channel_detail {
 
+// What every end of one channel shares; `senders` counts the sending ends still alive.
 template <class Buffer>
 struct State {
   std::mutex mutex;
@@ -23,6 +24,7 @@ struct State {
   bool receiver_alive = true;
 };
 
+// The base of a channel's sending end; the channel's own sender adds how it sends.
 template <class Buffer>
 class SenderEnd {
  public:
@@ -77,6 +79,7 @@ class SenderEnd {
   std::shared_ptr<State<Buffer>> state_;
 };
 
+// A channel's receiving end, whole: one per channel, moved only.
 template <class T, class Buffer>
 class ReceiverEnd {
  public:
@@ -119,6 +122,7 @@ class ReceiverEnd {
   explicit ReceiverEnd(std::shared_ptr<State<Buffer>> state) : state_(std::move(state)) {}
 
  private:
+  // Tells the senders the receiver is gone; the values never read die after the lock.
   void release() noexcept {
     auto state = std::move(state_);
     if (!state) return;
