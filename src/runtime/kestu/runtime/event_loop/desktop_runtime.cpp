@@ -16,6 +16,7 @@
 #include "kestu/runtime/menu/presenter.hpp"
 #include "kestu/runtime/pending_replies.hpp"
 #include "kestu/runtime/extension.hpp"
+#include "kestu/runtime/webview/place.hpp"
 #include "kestu/runtime/webview/web_context.hpp"
 #include "kestu/runtime/window/create.hpp"
 #include "kestu/util/glib.hpp"

@@ -14,5 +14,7 @@ void place_webview(WindowWrapper& window, WebviewWrapper& webview, const Rect& b
 [[nodiscard]] std::optional<Rect> webview_bounds(const WebviewWrapper& webview);
 // On: the web view keeps its share of the window as the window is resized; off: its size.
 void set_auto_resize(WindowWrapper& window, WebviewWrapper& webview, bool on);
+// Re-lays out the web views of a window that follow its size.
+void autoresize_webviews(WindowWrapper& window);
 
 }  // namespace kestu::runtime

@@ -11,7 +11,5 @@ namespace kestu::runtime {
 // The client-area size in physical pixels.
 [[nodiscard]] PhysicalSize<std::uint32_t> current_inner_size(const WindowWrapper& window);
 
-// Re-lays out the web views of a window that follow its size.
-void autoresize_webviews(WindowWrapper& window);
 
 }  // namespace kestu::runtime
