@@ -5,6 +5,13 @@
 #include <map>
 #include <mutex>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_DUMP_STATS_AT(label) CALLGRIND_DUMP_STATS_AT(label)
+#else
+#define BENCH_DUMP_STATS_AT(label) ((void)(label))
+#endif
+
 namespace bench {
 
 std::string greeting(const std::string& name) { return "Hello, " + name + "! You've been greeted from C++!"; }
@@ -69,5 +76,7 @@ long resident_kib() {
   }
   return 0;
 }
+
+void count_mark(const std::string& label) { BENCH_DUMP_STATS_AT(label.c_str()); }
 
 }  // namespace bench

@@ -21,5 +21,8 @@ std::vector<std::uint8_t> bytes_of_size(std::size_t size);
 nlohmann::json json_of_size(std::size_t size);
 // The resident memory of this process in KiB, 0 when it cannot be read.
 long resident_kib();
+// Under callgrind (bench/instructions), writes this process's instruction counts since the last
+// mark under `label` and starts counting afresh; elsewhere does nothing.
+void count_mark(const std::string& label);
 
 }  // namespace bench

@@ -17,6 +17,7 @@ packages=(
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian
   # the maximize test: a real window manager on a display of its own, and xprop to see it start
   openbox x11-utils
+  valgrind  # bench/instructions: callgrind and callgrind_control
 )
 
 # libFuzzer comes with clang's runtime libraries; g++ has no counterpart.

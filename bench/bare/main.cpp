@@ -75,6 +75,10 @@ std::optional<std::string> answer_json(const std::string& command, const Json& p
   if (command == "json") return bench::json_payload().dump();
   if (command == "json_n") return bench::json_of_size(payload.value("size", std::size_t{0})).dump();
   if (command == "rss") return Json(bench::resident_kib()).dump();
+  if (command == "mark") {
+    bench::count_mark(payload.value("label", std::string("mark")));
+    return "true";
+  }
   return std::nullopt;
 }
 

@@ -72,6 +72,11 @@ InvokeHandler handler() {
   extra.add(command("json_n").arg<int>("size").sync(
       [](int size) { return bench::json_of_size(static_cast<std::size_t>(size)); }));
   extra.add(command("rss").sync([] { return bench::resident_kib(); }));
+  // The edges of a region whose instructions bench/instructions counts.
+  extra.add(command("mark").arg<std::string>("label").sync([](const std::string& label) {
+    bench::count_mark(label);
+    return true;
+  }));
   // `total` bytes to the page's channel as messages of `chunk` bytes, byte i of the stream
   // being i % 251; from a task, as a command producing a stream would.
   extra.add(command("stream").channel("channel").arg<int>("total").arg<int>("chunk").async(

@@ -1,6 +1,7 @@
 // Runs the figures named in the query (fig=seq,par,pm,bytes,json,emit,sweep,grow,mem,winmem,
-// stream; n calls, m rounds, e events, l listener counts, w windows, g invoke counts, c window
-// cycles, s stream MiB) over the transport the page installed as window.__benchTransport,
+// stream, and bench/instructions' count_seq,count_pm,count_emit,count_bytes; n calls, m rounds,
+// e events, l listener counts, w windows, g invoke counts, c window cycles, s stream MiB, ops
+// and reps for the counted regions) over the transport the page installed as window.__benchTransport,
 // checks every answer, and reports {figure: {value, ok}} through the transport's done(). A
 // figure of several values reports each under a name of its own (sweep: bytes_1k, ...).
 // Each figure times itself with the page's clock, so nothing outside the page adds to it.
@@ -105,6 +106,39 @@
     return { value: ((await rss(t)) - before) / 1024, ok }
   }
 
+  // Regions whose instructions bench/instructions counts under callgrind, each between two
+  // marks in both processes: a `mark` call, which the UI process's answer counts from, and the
+  // construction of an Intl.DisplayNames, whose call into ICU callgrind is told to count from
+  // in the web process. Every figure runs `reps` pairs of regions: the baseline, with no
+  // operation (the marks and the loop alone), then one with `ops` operations (`<figure>_ops`
+  // for one figure), after a round of them outside any region: whatever the first operations
+  // of a kind build once (a payload, compiled code) is no cost of an operation.
+  const reps = Number(q.get('reps') || 2)
+  const markWeb = () => { window.__benchMark = new Intl.DisplayNames(['en'], { type: 'region' }) }
+  async function counted(t, name, body) {
+    const ops = Number(q.get(name + '_ops') || 200)
+    let ok = await body(ops)
+    const region = async (count, label) => {
+      await t.call('mark', { label: 'open' })
+      markWeb()
+      if (!(await body(count))) ok = false
+      markWeb()
+      await t.call('mark', { label: `${name}:${label}` })
+    }
+    for (let r = 0; r < reps; r++) {
+      await region(0, 'base')
+      await region(ops, 'ops')
+    }
+    return { value: reps, ok }
+  }
+  // `count` calls one after the other, each answer checked.
+  const callsOf = (call, cmd, args, right) => async (count) => {
+    let ok = true
+    for (let i = 0; i < count; i++) if (!right(await call(cmd, args(i)), i)) ok = false
+    return ok
+  }
+  const greets = (call) => callsOf(call, 'greet', (i) => ({ name: 'n' + i }), (v, i) => v === greeting('n' + i))
+
   async function sequential(call) {
     let ok = true
     const t0 = performance.now()
@@ -138,6 +172,11 @@
     grow: (t, out) => grow(t, out),
     mem: (t) => mem(t),
     winmem: (t) => winmem(t),
+    count_seq: (t) => counted(t, 'count_seq', greets(t.call)),
+    count_pm: (t) => counted(t, 'count_pm', greets(t.pmCall || t.call)),
+    count_emit: (t) => counted(t, 'count_emit', async (count) => (await t.emit(count)).ok),
+    count_bytes: (t) => counted(t, 'count_bytes', callsOf(t.call, 'bytes_n', () => ({ size: MiB }),
+      (v) => v instanceof ArrayBuffer && v.byteLength === MiB && patternRight(new Uint8Array(v), 0))),
     stream: async (t) => {
       const t0 = performance.now()
       const ok = await t.stream(streamMiB * MiB, 64 * 1024)
