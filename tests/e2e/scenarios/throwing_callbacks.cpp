@@ -52,8 +52,9 @@ void scenario(const AppHandle& app) {
   // A round trip, so that both registrations have been taken before the resize.
   run_then_confirm(app, [] {}, "registering the listeners");
   for (int width : {500, 640}) {
-    (void)dispatcher.set(runtime::wm::SetSize{runtime::Size{runtime::LogicalSize{double(width), 400}}});
+    // Counted before the request: the resize may be heard before set() has even returned.
     const int before = heard->load();
+    (void)dispatcher.set(runtime::wm::SetSize{runtime::Size{runtime::LogicalSize{double(width), 400}}});
     e2e::wait_until([&] { return heard->load() > before; }, "the second listener hearing a resize");
   }
 
