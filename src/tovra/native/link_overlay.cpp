@@ -57,6 +57,7 @@ void add_link_overlay(GtkWindow* window) {
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), label, TRUE);
   // The window owns the label through the overlay; the pointer is only a way to find it.
   g_object_set_data(G_OBJECT(window), kOverlayLabelKey, label);
+  g_object_set_data(G_OBJECT(window), kOverlayKey, overlay);
 
   gtk_container_add(GTK_CONTAINER(window), overlay);
   gtk_widget_show(overlay);

@@ -1,5 +1,5 @@
 // The desktop's usual keys for the window and its page: Ctrl+Q quits, Ctrl+W closes the
-// window, Ctrl+R and F5 reload and Ctrl+Shift+R reloads past the cache. They are connected
+// window, Ctrl+R and F5 reload, Ctrl+Shift+R reloads past the cache and Ctrl+F finds. They are connected
 // after the web view's own handler, which hands every key to the page first and gives it
 // back (emits it again, then unhandled by the view's class handler) only when the page did
 // not take it, so that a page's preventDefault keeps the key.
@@ -13,7 +13,7 @@ namespace tovra::native {
 
 namespace {
 
-enum class Shortcut : std::uint8_t { Quit, Close, Reload, ReloadPastCache };
+enum class Shortcut : std::uint8_t { Quit, Close, Reload, ReloadPastCache, Find };
 
 std::optional<Shortcut> shortcut(const GdkEventKey* event) {
   // Num Lock, Caps Lock and the like change no shortcut.
@@ -24,6 +24,7 @@ std::optional<Shortcut> shortcut(const GdkEventKey* event) {
     if (key == GDK_KEY_q) return Shortcut::Quit;
     if (key == GDK_KEY_w) return Shortcut::Close;
     if (key == GDK_KEY_r) return Shortcut::Reload;
+    if (key == GDK_KEY_f) return Shortcut::Find;
   }
   if (mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key == GDK_KEY_r) return Shortcut::ReloadPastCache;
   return std::nullopt;
@@ -48,6 +49,9 @@ void run_shortcut(Features& features, WebKitWebView* view, Shortcut what) {
       return;
     case Shortcut::ReloadPastCache:
       webkit_web_view_reload_bypass_cache(view);
+      return;
+    case Shortcut::Find:
+      open_find_bar(view);
       return;
   }
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The desktop's keys in the real client against the loopback https chat service (pages/keys),
 # typed through XTest: Ctrl+R, F5 and Ctrl+Shift+R load the page again (the service sees each
-# load), a page that takes Ctrl+R itself (preventDefault) keeps its page, Ctrl with the wheel
-# zooms and is remembered, a hovered link's address shows in the window's overlay and goes
-# when the pointer leaves the link, and Ctrl+W and Ctrl+Q end the client with status 0.
+# load), a page that takes Ctrl+R or Ctrl+F itself (preventDefault) keeps the key, Ctrl+F's find
+# bar counts the page's matches and Escape closes it, Ctrl with the wheel zooms and is
+# remembered, a hovered link's address shows in the window's overlay and goes when the
+# pointer leaves the link, and Ctrl+W and Ctrl+Q end the client with status 0. The find bar
+# and the overlay tell what they show in the debug log.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
 work=$(mktemp -d)
 client_home
-# The overlay tells what it shows in the debug log.
 export KESTU_LOG=debug
 port=$KESTU_E2E_SERVICE_PORT
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
@@ -64,10 +65,30 @@ again F5
 n=$((n + 1))
 until_loads $n "F5 with the page keeping Ctrl+R"
 again ctrl+r
-until_ok "the page never saw its Ctrl+R" test -f report.json.kept
+until_ok "the page never saw its Ctrl+R" test -f report.json.kept-r
+x keys Tovra ctrl+f || fail "could not type ctrl+f"
+until_ok "the page never saw its Ctrl+F" test -f report.json.kept-f
 sleep 1
 [ "$(loads)" = $n ] || fail "Ctrl+R reloaded a page that took the key itself"
+grep -q 'find bar' client.log && fail "Ctrl+F opened the find bar on a page that took the key itself"
 rm site/keep.json
+again F5
+n=$((n + 1))
+until_loads $n "F5 after the page let its keys go"
+
+# The find bar: typed into, it counts the matches (any case); Escape closes it.
+x keys Tovra ctrl+f || fail "could not type ctrl+f"
+until_ok "Ctrl+F opened no find bar" grep -q 'find bar: open' client.log
+x keys Tovra n e e d l e || fail "could not type into the find bar"
+until_ok "the find bar did not count 3 matches: $(grep 'find bar' client.log | tail -3)" \
+  sh -c "grep 'find bar' client.log | tail -1 | grep -q '3 matches$'"
+x keys Tovra Return shift+Return || fail "could not go to the next and previous match"
+x keys Tovra Escape || fail "could not type Escape"
+until_ok "Escape left the find bar open: $(grep 'find bar' client.log | tail -3)" grep -q 'find bar: closed' client.log
+# The keyboard is the page's again: Ctrl+R reloads it.
+again ctrl+r
+n=$((n + 1))
+until_loads $n "Ctrl+R after the find bar closed"
 
 # Ctrl with the wheel: up zooms in, down out, each step kept in the zoom file.
 zoom_file=$XDG_DATA_HOME/com.quenfo.tovra/zoom-level
