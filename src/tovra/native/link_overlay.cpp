@@ -27,7 +27,8 @@ void on_mouse_target(WebKitWebView* view, WebKitHitTestResult* hit, guint /*modi
   } else {
     gtk_widget_hide(GTK_WIDGET(label));
   }
-  kestu::util::log_debug(fmt::format("link overlay: {}", uri && *uri ? uri : "(hidden)"));
+  if (kestu::util::log_enabled(kestu::util::LogLevel::Debug))
+    kestu::util::log_debug(fmt::format("link overlay: {}", uri && *uri ? uri : "(hidden)"));
 }
 
 }  // namespace
