@@ -127,6 +127,7 @@ void run(const CommandLine& command) {
     desktop->unread_changed(count, urgent);
   };
   service->notifications_muted = [desktop] { return desktop->notifications_muted(); };
+  service->quitting = [desktop] { desktop->quitting(); };
   held->on_reset_permissions([answers = service->permissions]() -> std::expected<void, std::string> {
     if (auto r = answers->forget_all_and_rewrite(); !r) return std::unexpected(r.error().message());
     return {};

@@ -52,6 +52,10 @@ void DesktopLife::start(std::function<void()> show, std::function<void()> quit) 
 void DesktopLife::window_event(const kestu::Window& window, const kestu::WindowEvent& event) {
   if (window.label() != kMainWindow) return;
   const auto* close = std::get_if<we::CloseRequested>(&event);
+  if (close && quitting_) {
+    quitting_ = false;
+    return;
+  }
   if (!close || !settings_.keep_running || !tray_ || !tray_->shown()) return;
   // A page that listens for the close holds it and decides; its answer is the page's own.
   if (close->signal.prevented()) return;

@@ -44,6 +44,9 @@ class DesktopLife {
 
   // The chat page's unread marker (from the runtime's badge hook).
   void unread_changed(std::optional<std::int64_t> count, bool urgent);
+  // The person quits (Ctrl+Q): the main window's next close ends it even while the client
+  // keeps running in the tray.
+  void quitting() { quitting_ = true; }
   // Whether the person muted notifications from the tray's menu.
   [[nodiscard]] bool notifications_muted() const { return settings_.mute_notifications; }
 
@@ -66,6 +69,8 @@ class DesktopLife {
   bool hidden_by_close_ = false;
   // A toggle of the start at login whose answer (the portal's) is still to come.
   bool autostart_pending_ = false;
+  // A quit asked for the close requests that follow it.
+  bool quitting_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -13,6 +13,10 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
 
   void attached(kestu::runtime::ExtensionHost& host) override { features_.host = &host; }
 
+  void window_created(GtkWindow* window, kestu::runtime::WindowId /*id*/, const std::string& /*label*/) override {
+    add_link_overlay(window);
+  }
+
   void web_context_created(WebKitWebContext* context) override {
     init_notification_permissions(features_, context);
     enable_spell_checking(context);
@@ -23,6 +27,8 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
     connect_notifications(features_, view, facts.window);
     connect_zoom_keys(features_, view);
+    connect_shortcuts(features_, view);
+    connect_link_overlay(view);
     connect_service_drops(features_, view);
   }
 

@@ -33,6 +33,7 @@ struct Features {
   std::shared_ptr<service::PermissionMemory> permission_store;  // shared with the application
   service::PermissionMemory& permissions;
   double zoom = 1.0;
+  double zoom_wheel = 0;  // smooth wheel deltas with Ctrl held, short of a whole notch
 
   // Desktop notifications shown for pages, by the id the notification service gave them.
   struct Shown {
@@ -96,8 +97,19 @@ bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotif
 void init_notification_permissions(Features& features, WebKitWebContext* context);
 // Sets or clears the launcher's badge and urgency from the main window's chat page title.
 void update_title_badge(Features& features, WebKitWebView* view);
-// Applies the remembered zoom to the view and follows the zoom keys (Ctrl with +, - and 0).
+// Applies the remembered zoom to the view and follows the zoom keys (Ctrl with +, - and 0) and
+// Ctrl with the wheel.
 void connect_zoom_keys(Features& features, WebKitWebView* view);
+// Ctrl+Q, Ctrl+W, Ctrl+R, F5, Ctrl+Shift+R and Ctrl+F, each unless the page took the key.
+void connect_shortcuts(Features& features, WebKitWebView* view);
+// Puts the window's content into an overlay with a label for the hovered link's address.
+void add_link_overlay(GtkWindow* window);
+// The window's overlay over its content, for the native bars above the page.
+inline constexpr const char* kOverlayKey = "tovra-overlay";
+// Shows the find bar over the view's page (Ctrl+F) and puts the keyboard in it.
+void open_find_bar(WebKitWebView* view);
+// Shows the address of the link under the pointer in its window's overlay.
+void connect_link_overlay(WebKitWebView* view);
 // Decides a page's permission request: the service's microphone, camera and screen requests
 // by the remembered answers or a dialog, everything else denied; always true (taken).
 bool decide_permission(Features& features, WebKitWebView* view, WebKitPermissionRequest* request);

@@ -42,6 +42,9 @@ struct ServiceConfig {
   // Whether the chat page's notifications are held back (the person muted them); a muted one is
   // not shown and asks for no attention. Main thread.
   std::function<bool()> notifications_muted;
+  // Told when the person quits (Ctrl+Q), just before every window is asked to close, so that a
+  // close that would only hide the window ends the program instead. Main thread.
+  std::function<void()> quitting;
 };
 
 // The desktop runtime with the service's features in place.

@@ -10,7 +10,8 @@
 #   start show it again;
 # - links: a later start's link opens in the running client, a foreign one is refused with 2;
 # - the tray goes with its watcher, and closing then ends the client as before;
-# - `--background` starts hidden, and the tray's Quit ends the client with 0;
+# - `--background` starts hidden, Ctrl+W hides the window again, and the tray's Quit ends the
+#   client with 0; so does Ctrl+Q while the client keeps running;
 # - inside a Flatpak sandbox (tools/in_flatpak_sandbox.sh) the start at login goes to the
 #   Background portal (a stand-in of the test's own), and no autostart entry is written.
 set -u
@@ -205,12 +206,30 @@ sleep 1
 hidden || fail "a later --background start showed the window"
 later shown
 until_ok "a later start did not show the window started hidden" shown
+# Ctrl+W hides the window kept running as its close does.
+x keys Tovra ctrl+w || fail "could not type ctrl+w"
+until_ok "Ctrl+W did not hide the window kept running" hidden
+running || fail "the client ended at Ctrl+W while kept running: $(tail -5 background.log)"
+later shown-again
+until_ok "a later start did not show the window hidden by Ctrl+W" shown
 click Quit
 for _ in $(seq 1 600); do running || break; sleep 0.1; done
 running && fail "Quit did not end the client"
 wait "$client"
 status=$?
 [ $status -eq 0 ] || fail "Quit ended the client with $status: $(tail -5 background.log)"
+
+# ---- Ctrl+Q ends the client with 0 while it keeps running in the tray
+tovra quit-key
+client=$started
+x wait Tovra 60 >/dev/null || fail "the client showed no window: $(tail -5 quit-key.log)"
+until_ok "the client's item never registered: $(cat watcher.log)" grep -qx "registered org.kde.StatusNotifierItem-$client-1" watcher.log
+x keys Tovra ctrl+q || fail "could not type ctrl+q"
+for _ in $(seq 1 600); do running || break; sleep 0.1; done
+running && fail "Ctrl+Q did not end the client kept running"
+wait "$client"
+status=$?
+[ $status -eq 0 ] || fail "Ctrl+Q ended the client with $status: $(tail -5 quit-key.log)"
 
 # ---- inside a Flatpak sandbox the start at login is the Background portal's, and no entry
 "$KESTU_E2E_BACKGROUND_PORTAL" portal.log >portal.err 2>&1 &
