@@ -21,6 +21,9 @@ constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 
 std::string too_large(std::size_t limit) { return fmt::format("request body is larger than {} bytes", limit); }
 
+// Each read lands in `chunk`, left uninitialised, and only what arrived is appended to the body:
+// sizing the body itself for a read would zero-fill room that a body of a few bytes never uses
+// (and its end is only seen by one more read, which would ask for more room still).
 struct Reader {
   Reader(GInputStream* s, std::size_t l, BodyRead d)
       : stream(util::GObjectPtr<GInputStream>::ref(s)), limit(l), done(std::move(d)) {}
@@ -29,18 +32,23 @@ struct Reader {
   std::size_t limit;
   BodyRead done;
   std::vector<std::uint8_t> bytes;
-  std::size_t filled = 0;
-  std::size_t chunk = kFirstChunk;
+  std::unique_ptr<std::uint8_t[]> chunk;
+  std::size_t chunk_size = 0;
+  std::size_t next_chunk = kFirstChunk;
 };
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) noexcept;
 
 // Asks for the next chunk; one byte past the limit is room enough to see that it was passed.
 void read_more(std::unique_ptr<Reader> reader) {
-  const std::size_t want = std::min(reader->chunk, reader->limit + 1 - reader->filled);
-  if (reader->bytes.size() < reader->filled + want) reader->bytes.resize(reader->filled + want);
+  const std::size_t want = std::min(reader->next_chunk, reader->limit + 1 - reader->bytes.size());
+  if (reader->chunk_size < want) {
+    reader->chunk.reset();  // the smaller chunk goes before the larger one is taken
+    reader->chunk = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+    reader->chunk_size = want;
+  }
   Reader* r = reader.release();
-  g_input_stream_read_async(r->stream.get(), r->bytes.data() + r->filled, want, G_PRIORITY_DEFAULT, nullptr, &on_read, r);
+  g_input_stream_read_async(r->stream.get(), r->chunk.get(), want, G_PRIORITY_DEFAULT, nullptr, &on_read, r);
 }
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
@@ -53,13 +61,11 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
       std::string text = fmt::format("failed to read the request body: {}", util::message_of(error, "unknown error"));
       return reader->done(std::unexpected(std::move(text)));
     }
-    if (n == 0) {
-      reader->bytes.resize(reader->filled);
-      return reader->done(std::move(reader->bytes));
-    }
-    reader->filled += static_cast<std::size_t>(n);
-    if (reader->filled > reader->limit) return reader->done(std::unexpected(too_large(reader->limit)));
-    reader->chunk = std::min(reader->chunk * 2, kLargestChunk);
+    if (n == 0) return reader->done(std::move(reader->bytes));
+    if (reader->bytes.size() + static_cast<std::size_t>(n) > reader->limit)
+      return reader->done(std::unexpected(too_large(reader->limit)));
+    reader->bytes.insert(reader->bytes.end(), reader->chunk.get(), reader->chunk.get() + n);
+    reader->next_chunk = std::min(reader->next_chunk * 2, kLargestChunk);
     read_more(std::move(reader));
   });
 }

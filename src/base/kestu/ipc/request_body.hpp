@@ -24,7 +24,7 @@ using BodyRead = util::UniqueFunction<void(std::expected<std::vector<std::uint8_
 
 // Reads `stream` to its end with asynchronous reads on the thread-default main context and
 // calls `done` once, from that context and never before this returns: with the bytes, or with
-// the refusal when more than `limit` bytes arrive (at most limit + 1 are ever held), when the
+// the refusal when more than `limit` bytes arrive (at most limit + 1 are ever read), when the
 // declared length is already over the limit (nothing is read then), or when a read fails.
 // Takes its own reference to the stream.
 void read_body_async(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared_length,
