@@ -14,9 +14,11 @@ namespace kestu::ipc {
 
 namespace {
 
-// Reads start small (most calls are a few hundred bytes) and grow, so that a large body takes
-// few turns of the main loop and no turn holds it for long.
-constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+// Reads start small (most calls are a few hundred bytes) and grow while they come back full, so
+// that a large body takes few turns of the main loop and no turn holds it for long. A first
+// chunk under 64 KiB also keeps its free from making malloc consolidate its free lists on every
+// call.
+constexpr std::size_t kFirstChunk = std::size_t{16} << 10;
 constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 
 std::string too_large(std::size_t limit) { return fmt::format("request body is larger than {} bytes", limit); }
@@ -65,7 +67,9 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
     if (reader->bytes.size() + static_cast<std::size_t>(n) > reader->limit)
       return reader->done(std::unexpected(too_large(reader->limit)));
     reader->bytes.insert(reader->bytes.end(), reader->chunk.get(), reader->chunk.get() + n);
-    reader->next_chunk = std::min(reader->next_chunk * 2, kLargestChunk);
+    // A read that came back short had all there was for now: the end is usually next.
+    if (static_cast<std::size_t>(n) == reader->chunk_size)
+      reader->next_chunk = std::min(reader->next_chunk * 2, kLargestChunk);
     read_more(std::move(reader));
   });
 }
