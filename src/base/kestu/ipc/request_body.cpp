@@ -16,9 +16,9 @@ namespace {
 
 // Reads start small (most calls are a few hundred bytes) and grow while they come back full, so
 // that a large body takes few turns of the main loop and no turn holds it for long. A first
-// chunk under 64 KiB also keeps its free from making malloc consolidate its free lists on every
-// call.
-constexpr std::size_t kFirstChunk = std::size_t{16} << 10;
+// chunk this small is also one glibc's malloc takes from its small bins: a larger one would
+// have it consolidate its free lists on every call.
+constexpr std::size_t kFirstChunk = 512;
 constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 
 std::string too_large(std::size_t limit) { return fmt::format("request body is larger than {} bytes", limit); }
