@@ -16,8 +16,7 @@ namespace {
 
 // Reads start small (most calls are a few hundred bytes) and grow while they come back full, so
 // that a large body takes few turns of the main loop and no turn holds it for long. A first
-// chunk this small is also one glibc's malloc takes from its small bins: a larger one would
-// have it consolidate its free lists on every call.
+// chunk this small is one malloc serves from its small bins, the cheapest it has.
 constexpr std::size_t kFirstChunk = 512;
 constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 
