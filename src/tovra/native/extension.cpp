@@ -30,6 +30,7 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
     connect_shortcuts(features_, view);
     connect_link_overlay(view);
     connect_service_drops(features_, view);
+    connect_calls(features_, view);
   }
 
   bool permission_requested(WebKitWebView* view, WebKitPermissionRequest* request) override {

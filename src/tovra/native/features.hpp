@@ -65,6 +65,8 @@ struct Features {
   std::vector<Waiting> waiting_for_capabilities;
   // Whether the last title of the main window's chat page asked for the launcher's badge or urgency.
   bool badge_shown = false;
+  // Whether the person was told, this run, that calls need a WebKitGTK built with WebRTC.
+  bool told_calls_unavailable = false;
 
   // The service page's questions for the files of a drop, while a worker reads them; the
   // worker knows only the id, so that the WebKit objects stay on the main thread.
@@ -118,6 +120,9 @@ bool decide_permission(Features& features, WebKitWebView* view, WebKitPermission
 void connect_service_drops(Features& features, WebKitWebView* view);
 // Follows a download that has begun: where it goes, its progress and its notification at the end.
 void handle_download(Features& features, WebKitDownload* download);
+// Turns WebRTC on for the view's calls; where WebKitGTK has none, the service's top frame tells
+// the person once per run, when it starts a call, that calls need one built with it.
+void connect_calls(Features& features, WebKitWebView* view);
 // Turns on WebKit's spell checking in the user's languages.
 void enable_spell_checking(WebKitWebContext* context);
 

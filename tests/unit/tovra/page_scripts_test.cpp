@@ -13,6 +13,9 @@ TEST(PageScripts, EveryRenderedScriptIsFreeOfPlaceholders) {
   std::vector<std::pair<std::string, kestu::scripts::Rendered>> rendered;
   rendered.emplace_back("service drop", tovra::service::render_drop_script("https://chat.example", "drop"));
   rendered.emplace_back("service notifications", tovra::service::render_notifications_script("https://chat.example"));
+  rendered.emplace_back("service calls", tovra::service::render_calls_script("https://chat.example", "call"));
+  rendered.emplace_back("service calls relay",
+                        tovra::service::render_calls_relay_script("https://chat.example", "call", "calls"));
   for (const auto& [name, script] : rendered) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(script.has_value()) << script.error();
