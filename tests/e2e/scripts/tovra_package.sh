@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package, built from this tree with the loopback client in it: its control data,
-# its files, the desktop entry and AppStream checks, lintian; then installed into a throw-away
-# root, whose /usr/bin/tovra must reach the loopback chat service with a window whose WM_CLASS
-# the desktop entry names, and whose local page (driven over WebDriver) must read the bundle
-# type "deb" and name the installed desktop entry as the one its launcher requests address.
+# The Debian package, built from this tree with the loopback client in it: the same bytes when
+# it is built again, its control data, its files, the desktop entry and AppStream checks,
+# lintian; then installed into a throw-away root, whose /usr/bin/tovra must reach the loopback
+# chat service with a window whose WM_CLASS the desktop entry names, and whose local page
+# (driven over WebDriver) must read the bundle type "deb" and name the installed desktop entry
+# as the one its launcher requests address.
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
@@ -20,6 +21,47 @@ cpack --config "$TOVRA_CPACK_LOOPBACK_CONFIG" -B "$work/out" >cpack.log 2>&1 || 
 version=$TOVRA_PACKAGE_VERSION
 deb=$work/out/tovra_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack wrote: $(ls "$work/out")"
+
+# The same tree packs to the same bytes. The build is the same, so only the package step runs
+# again; where the bytes differ, the listings and then the files say where.
+cpack --config "$TOVRA_CPACK_LOOPBACK_CONFIG" -B "$work/again" >cpack-again.log 2>&1 ||
+  fail "the second cpack failed: $(tail -5 cpack-again.log)"
+again=$work/again/$(basename "$deb")
+# listing <deb>: every member of the package's two archives with its mode, owner, size and time.
+listing() {
+  for part in --ctrl-tarfile --fsys-tarfile; do
+    dpkg-deb $part "$1" | python3 -c "import sys, tarfile
+for m in tarfile.open(fileobj=sys.stdin.buffer, mode='r|'):
+    print('$part', m.name, oct(m.mode), m.uid, m.gid, m.uname, m.gname, m.size, m.mtime)"
+  done
+}
+if ! cmp -s "$deb" "$again"; then
+  listing "$deb" >listing-1.txt
+  listing "$again" >listing-2.txt
+  mkdir files-1 files-2 && dpkg-deb -R "$deb" files-1 && dpkg-deb -R "$again" files-2
+  fail "two packages of one tree differ: $(diff listing-1.txt listing-2.txt | head -20) $(diff -rq files-1 files-2 | head -20)"
+fi
+# Every time stamp in it is SOURCE_DATE_EPOCH's, by default the tree's last commit (the
+# changelog's release date where there is no git history), not the time of the build.
+epoch=$(git -C "$KESTU_E2E_DIR" log -1 --format=%ct 2>/dev/null) ||
+  epoch=$(date -d "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tovra/changelog.gz | zcat |
+    sed -n 's/^ -- .*>  //p' | head -1)" +%s)
+stamps=$(listing "$deb" | awk '{ print $NF }' | sort -u | tr '\n' ' ')
+[ "$stamps" = "$epoch " ] || fail "the package's files carry the times $stamps, not $epoch"
+# A SOURCE_DATE_EPOCH of the caller's is the one used.
+SOURCE_DATE_EPOCH=1700000000 cpack --config "$TOVRA_CPACK_LOOPBACK_CONFIG" -B "$work/given" >cpack-given.log 2>&1 ||
+  fail "cpack with SOURCE_DATE_EPOCH failed: $(tail -5 cpack-given.log)"
+stamps=$(listing "$work/given/$(basename "$deb")" | awk '{ print $NF }' | sort -u | tr '\n' ' ')
+[ "$stamps" = "1700000000 " ] || fail "with SOURCE_DATE_EPOCH=1700000000 the package's files carry the times $stamps"
+# The archive's members in one order whatever the directories' order on disk, and the program
+# free of the paths of the trees it was built in.
+dpkg-deb --fsys-tarfile "$deb" | tar -t >members.txt
+LC_ALL=C sort -c members.txt 2>/dev/null || fail "the package's members are not in sorted order: $(cat members.txt)"
+mkdir program && dpkg-deb -x "$deb" program || fail "dpkg-deb -x failed"
+for tree in "$(cd "$KESTU_E2E_DIR/../.." && pwd)" "$(dirname "$TOVRA_CPACK_LOOPBACK_CONFIG")"; do
+  grep -qaF "$tree" program/usr/bin/tovra && fail "the packaged program names the tree $tree"
+done
+rm -rf program again given
 
 # Control data. The dependencies are dpkg-shlibdeps's: versioned, and the web view's among them.
 field() { dpkg-deb --field "$deb" "$1"; }
