@@ -112,6 +112,18 @@ appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.x
 appstreamcli validate-tree --no-net --strict "$root" >appstream-tree.log 2>&1 ||
   fail "appstreamcli validate-tree: $(cat appstream-tree.log)"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "no release entry for $version"
+# The screenshot is the one the tests take (packaging/), published on the service's site, and
+# problems go to a bug tracker.
+python3 - "$root/usr/share/metainfo/$id.metainfo.xml" "$KESTU_E2E_DIR/../../packaging" <<'PY' ||
+import os, sys, xml.etree.ElementTree as ET
+c = ET.parse(sys.argv[1]).getroot()
+images = c.findall("./screenshots/screenshot/image")
+bugs = [u.text for u in c.findall("./url[@type='bugtracker']")]
+ok = len(images) == 1 and images[0].text.startswith("https://") and bugs and bugs[0].startswith("https://")
+ok = ok and os.path.isfile(os.path.join(sys.argv[2], os.path.basename(images[0].text)))
+sys.exit(0 if ok else 1)
+PY
+  fail "the metainfo's screenshot or bug tracker: $(grep -E 'image|bugtracker' "$root/usr/share/metainfo/$id.metainfo.xml")"
 # Every PNG is as large as its folder says.
 for s in 16 32 48 64 128 256; do
   got=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d' % struct.unpack('>II', d[16:24]))" \
