@@ -43,9 +43,12 @@ if ! cmp -s "$deb" "$again"; then
 fi
 # Every time stamp in it is SOURCE_DATE_EPOCH's, by default the tree's last commit (the
 # changelog's release date where there is no git history), not the time of the build.
-epoch=$(git -C "$KESTU_E2E_DIR" log -1 --format=%ct 2>/dev/null) ||
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  epoch=$SOURCE_DATE_EPOCH
+elif ! epoch=$(git -C "$KESTU_E2E_DIR" log -1 --format=%ct 2>/dev/null); then
   epoch=$(date -d "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tovra/changelog.gz | zcat |
     sed -n 's/^ -- .*>  //p' | head -1)" +%s)
+fi
 stamps=$(listing "$deb" | awk '{ print $NF }' | sort -u | tr '\n' ' ')
 [ "$stamps" = "$epoch " ] || fail "the package's files carry the times $stamps, not $epoch"
 # A SOURCE_DATE_EPOCH of the caller's is the one used.
