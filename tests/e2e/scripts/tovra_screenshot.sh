@@ -27,12 +27,15 @@ client=$!
 pids+=($client)
 until_ok "the window never showed: $(tail -5 client.log)" "$KESTU_E2E_XCLIENT" wait Tovra 1
 until_ok "the demo chat page never reported: $(tail -5 client.log)" grep -q '"page": *"demo"' report.json
-# The page has laid itself out when it reports; a moment more lets its first frame reach the display.
-sleep 2
 size=$("$KESTU_E2E_XCLIENT" wait Tovra 1 | cut -d' ' -f2) || fail "the window went away"
-"$KESTU_WINDOW_SHOT" take Tovra shot.png || fail "could not capture the window"
-
-read -r got colours share <<<"$("$KESTU_WINDOW_SHOT" facts shot.png)" || fail "cannot read the capture"
+# The page's frame reaches the display a little after it reports: captured until it shows (on a
+# slow machine), and judged by the last capture.
+for _ in $(seq 1 30); do
+  sleep 1
+  "$KESTU_WINDOW_SHOT" take Tovra shot.png || fail "could not capture the window"
+  read -r got colours share <<<"$("$KESTU_WINDOW_SHOT" facts shot.png)" || fail "cannot read the capture"
+  [ "$colours" -ge 32 ] && break
+done
 [ "$got" = "$size" ] || fail "the capture is $got, the window $size"
 read -r want kept_colours _ <<<"$("$KESTU_WINDOW_SHOT" facts "$kept")" || fail "cannot read the kept screenshot"
 [ "$got" = "$want" ] || fail "the capture is $got, the screenshot kept in packaging/ $want"
