@@ -118,8 +118,12 @@ bool decide_permission(Features& features, WebKitWebView* view, WebKitPermission
 void connect_service_drops(Features& features, WebKitWebView* view);
 // Follows a download that has begun: where it goes, its progress and its notification at the end.
 void handle_download(Features& features, WebKitDownload* download);
-// Turns on WebKit's spell checking in the user's languages.
-void enable_spell_checking(WebKitWebContext* context);
+// Turns on WebKit's spell checking in the languages the person chose, or those of the user's
+// locale, with the words the person added.
+void enable_spell_checking(const Features& features, WebKitWebContext* context);
+// Gives a text field's context menu "Add to dictionary" for a misspelt word and the Languages
+// submenu.
+void connect_spelling_menu(WebKitWebView* view);
 
 // Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
 // recorded once the service has answered with its id.

@@ -17,6 +17,7 @@ namespace {
 
 using Names = std::pair<std::string_view, std::string_view>;
 
+// clang-format off
 // The languages hunspell dictionaries are commonly installed for (ISO 639), by code.
 constexpr std::array kLanguages = std::to_array<Names>({
     {"af", "Afrikaans"}, {"an", "Aragonese"}, {"ar", "Arabic"}, {"be", "Belarusian"}, {"bg", "Bulgarian"},
@@ -58,6 +59,7 @@ constexpr std::array kRegions = std::to_array<Names>({
     {"TW", "Taiwan"}, {"UA", "Ukraine"}, {"US", "United States"}, {"UY", "Uruguay"}, {"VE", "Venezuela"},
     {"ZA", "South Africa"}, {"ZW", "Zimbabwe"},
 });
+// clang-format on
 
 template <std::size_t N>
 std::string_view find_name(const std::array<Names, N>& table, std::string_view code) {
@@ -103,8 +105,8 @@ std::pair<char32_t, std::size_t> decode(std::string_view s) {
 
 // Unicode's white space and the control characters, which would split a line or hide in one.
 bool is_space_or_control(char32_t c) {
-  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ TEST(SpellingChoice, NamesLanguagesAsAPersonReadsThem) {
       {"fr_CH", "French (Switzerland)"},
       {"pt-BR", "Portuguese (Brazil)"},
       {"nb_NO", "Norwegian Bokmål (Norway)"},
-      {"en_ZZ", "English (ZZ)"},           // a known language in a region the table lacks
-      {"xx_YY", "xx_YY"},                  // an unknown language
-      {"de_DE_frami", "de_DE_frami"},      // more than a language and a region
-      {"en_us", "en_us"},                  // no region code
+      {"en_ZZ", "English (ZZ)"},       // a known language in a region the table lacks
+      {"xx_YY", "xx_YY"},              // an unknown language
+      {"de_DE_frami", "de_DE_frami"},  // more than a language and a region
+      {"en_us", "en_us"},              // no region code
       {"sr_RS@latin", "sr_RS@latin"},
       {"", ""},
   };
@@ -37,16 +37,16 @@ TEST(SpellingChoice, NamesLanguagesAsAPersonReadsThem) {
 
 TEST(SpellingChoice, ReadsLanguageLinesAndSkipsWhatNamesNone) {
   const struct {
-    const char* text;
+    std::string text;
     std::vector<std::string> languages;
   } cases[] = {
       {"", {}},
       {"\n", {}},
       {"en_US\n", {"en_US"}},
       {"en_US\r\nde_DE", {"en_US", "de_DE"}},
-      {"fr\nen_US\nfr\n", {"fr", "en_US"}},                    // each once, first place kept
-      {"en US\n../x\n\xff\nde_DE\n", {"de_DE"}},               // damaged lines
-      {std::string(65, 'a').append("\nfr\n").c_str(), {"fr"}},  // too long
+      {"fr\nen_US\nfr\n", {"fr", "en_US"}},       // each once, first place kept
+      {"en US\n../x\n\xff\nde_DE\n", {"de_DE"}},  // damaged lines
+      {std::string(65, 'a') + "\nfr\n", {"fr"}},  // too long
   };
   for (const auto& c : cases) EXPECT_EQ(read_languages(c.text), c.languages) << c.text;
   EXPECT_EQ(languages_text({"en_US", "de_DE"}), "en_US\nde_DE\n");
@@ -68,7 +68,7 @@ TEST(SpellingChoice, AcceptsOneLineWordsOnly) {
       {"line\nbreak", false},
       {"tab\t", false},
       {"cr\r", false},
-      {"nb\xC2\xA0sp", false},       // no-break space
+      {"nb\xC2\xA0sp", false},        // no-break space
       {"ideo\xE3\x80\x80sp", false},  // ideographic space
       {"bom\xEF\xBB\xBF", false},
       {"\x7F", false},
