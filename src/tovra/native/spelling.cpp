@@ -182,14 +182,14 @@ void on_word_found(GObject* source, GAsyncResult* result, gpointer) noexcept {
     if (!s->words_file.empty()) {
       auto added = service::add_word(s->words_file, word);
       if (!added) {
-        kestu::runtime::log_error(
-            fmt::format("cannot add \"{}\" to the dictionary: {}", word, added.error().message()));
+        kestu::runtime::log_error(fmt::format("cannot add the word to the dictionary: {}", added.error().message()));
         return;
       }
     } else if (!service::is_acceptable_word(word)) {
       return;
     }
-    kestu::util::log_debug(fmt::format("spelling: added \"{}\" to the dictionary", word));
+    // The word is the person's writing: the log does not tell it.
+    kestu::util::log_debug("spelling: a word was added to the dictionary");
     teach_dictionaries(s->chosen, std::move(words));
   });
 }
