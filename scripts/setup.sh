@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
   libgdk-pixbuf-2.0-dev libcairo2-dev libdbus-1-dev libbrotli-dev libxtst-dev
   nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev
+  libenchant-2-dev hunspell-en-us hunspell-de-de hunspell-fr  # spell checking: personal words; the spelling test
   libxfixes-dev libxtst-dev
   xvfb xauth dbus dbus-x11 webkit2gtk-driver
   openssl python3 curl ca-certificates

@@ -37,6 +37,8 @@ std::shared_ptr<native::ServiceConfig> service_config() {
   auto service = std::make_shared<native::ServiceConfig>();
   service->origin = fmt::format("https://{}", service_host());
   service->data_directory = data_directory();
+  if (const auto config_home = kestu::util::xdg::config_home())
+    service->config_directory = *config_home / make_config().identifier;
   service->permissions = std::make_shared<tovra::service::PermissionMemory>(
       tovra::service::PermissionMemory::load(tovra::service::permission_file(service->data_directory)));
   const auto config = make_config();

@@ -19,7 +19,7 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
 
   void web_context_created(WebKitWebContext* context) override {
     init_notification_permissions(features_, context);
-    enable_spell_checking(context);
+    enable_spell_checking(features_, context);
   }
 
   void webview_created(WebKitWebView* view, const kestu::runtime::WebviewFacts& facts) override {
@@ -29,6 +29,7 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
     connect_zoom_keys(features_, view);
     connect_shortcuts(features_, view);
     connect_link_overlay(view);
+    connect_spelling_menu(view);
     connect_service_drops(features_, view);
     connect_calls(features_, view);
   }

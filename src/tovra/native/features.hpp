@@ -123,8 +123,12 @@ void handle_download(Features& features, WebKitDownload* download);
 // Turns WebRTC on for the view's calls; where WebKitGTK has none, the service's top frame tells
 // the person once per run, when it starts a call, that calls need one built with it.
 void connect_calls(Features& features, WebKitWebView* view);
-// Turns on WebKit's spell checking in the user's languages.
-void enable_spell_checking(WebKitWebContext* context);
+// Turns on WebKit's spell checking in the languages the person chose, or those of the user's
+// locale, with the words the person added.
+void enable_spell_checking(const Features& features, WebKitWebContext* context);
+// Gives a text field's context menu "Add to dictionary" for a misspelt word and the Languages
+// submenu.
+void connect_spelling_menu(WebKitWebView* view);
 
 // Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
 // recorded once the service has answered with its id.

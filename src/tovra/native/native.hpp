@@ -20,6 +20,9 @@ struct ServiceConfig {
   std::string origin;
   // Where the zoom level and the answers about media devices are kept.
   std::filesystem::path data_directory;
+  // Where the person's choices are kept: the spelling languages and the added words. Empty:
+  // they last until the program ends.
+  std::filesystem::path config_directory;
   // The answers about media devices (main thread only). The application holds them too, so
   // that a `--reset-permissions` reaching the running client makes it forget them. Empty: they
   // are read from the data directory.
