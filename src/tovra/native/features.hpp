@@ -120,6 +120,9 @@ void connect_service_drops(Features& features, WebKitWebView* view);
 void handle_download(Features& features, WebKitDownload* download);
 // Turns on WebKit's spell checking in the user's languages.
 void enable_spell_checking(WebKitWebContext* context);
+// Turns it on for the view's context at the first key or button pressed in the view: the
+// dictionaries are several MiB that only editing needs, and no text is edited before.
+void enable_spell_checking_on_first_input(WebKitWebView* view);
 
 // Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
 // recorded once the service has answered with its id.

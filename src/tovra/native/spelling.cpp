@@ -25,4 +25,28 @@ void enable_spell_checking(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_languages(context, list.data());
 }
 
+namespace {
+
+constexpr const char* kSpellingOn = "tovra-spelling-on";
+
+// Runs before WebKit hands the press to the page, so the keys typed and the context menu
+// opened by this very press already find the dictionaries.
+gboolean on_first_input(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  WebKitWebContext* context = webkit_web_view_get_context(view);
+  if (!g_object_get_data(G_OBJECT(context), kSpellingOn)) {
+    g_object_set_data(G_OBJECT(context), kSpellingOn, GINT_TO_POINTER(1));
+    enable_spell_checking(context);
+  }
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_input), nullptr);
+  return FALSE;
+}
+
+}  // namespace
+
+void enable_spell_checking_on_first_input(WebKitWebView* view) {
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_first_input), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_first_input), nullptr);
+}
+
 }  // namespace tovra::native
