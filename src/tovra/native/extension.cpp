@@ -19,12 +19,13 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
 
   void web_context_created(WebKitWebContext* context) override {
     init_notification_permissions(features_, context);
-    enable_spell_checking(features_, context);
   }
 
   void webview_created(WebKitWebView* view, const kestu::runtime::WebviewFacts& facts) override {
     // getUserMedia and getDisplayMedia exist at all; whether a page may use them is asked.
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+    // First, so that no other key handler can stop the press before spelling is on.
+    enable_spell_checking_on_first_input(features_, view);
     connect_notifications(features_, view, facts.window);
     connect_zoom_keys(features_, view);
     connect_shortcuts(features_, view);

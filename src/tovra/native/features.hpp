@@ -129,6 +129,9 @@ void enable_spell_checking(const Features& features, WebKitWebContext* context);
 // Gives a text field's context menu "Add to dictionary" for a misspelt word and the Languages
 // submenu.
 void connect_spelling_menu(WebKitWebView* view);
+// Turns it on for the view's context at the first key or button pressed in the view: the
+// dictionaries are several MiB that only editing needs, and no text is edited before.
+void enable_spell_checking_on_first_input(const Features& features, WebKitWebView* view);
 
 // Sends a desktop notification; `actions` are (key, label) pairs. Asynchronous: the entry is
 // recorded once the service has answered with its id.

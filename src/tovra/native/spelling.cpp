@@ -286,4 +286,24 @@ void connect_spelling_menu(WebKitWebView* view) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 }
 
+namespace {
+
+// Runs before WebKit hands the press to the page, so the keys typed and the context menu
+// opened by this very press already find the dictionaries.
+gboolean on_first_input(GtkWidget* widget, GdkEvent* /*event*/, gpointer data) noexcept {
+  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget));
+  if (!g_object_get_data(G_OBJECT(context), kStateKey))
+    enable_spell_checking(*static_cast<const Features*>(data), context);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(on_first_input), data);
+  return FALSE;
+}
+
+}  // namespace
+
+void enable_spell_checking_on_first_input(const Features& features, WebKitWebView* view) {
+  auto* data = const_cast<Features*>(&features);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_first_input), data);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_first_input), data);
+}
+
 }  // namespace tovra::native
