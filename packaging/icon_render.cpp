@@ -1,30 +1,48 @@
 // icon_render <svg> <output dir> <name> <size>...
+//   Renders the application icon's SVG once per size into the hicolor layout,
+//   <output dir>/<size>x<size>/apps/<name>.png.
+// icon_render --embed <svg> <output file> <raw size> <size>...
+//   Writes the same renderings as C++ arrays for the program to carry: kIconRgba, the mark at
+//   <raw size> as straight RGBA row after row, and kIconPngs, one PNG per size, smallest first.
 //
-// Renders the application icon's SVG once per size into the hicolor layout,
-// <output dir>/<size>x<size>/apps/<name>.png, through gdk-pixbuf's SVG loader, so the build
-// needs no converter beyond the libraries the program links anyway.
+// Both go through gdk-pixbuf's SVG loader, so the build needs no converter beyond the libraries
+// the program links anyway, and the installed icons and the program's own are the same pixels.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-bool render(const char* svg, const std::string& dir, const char* name, int size) {
+// The SVG at size × size; null (with the reason on standard error) when it cannot be.
+GdkPixbuf* load(const char* svg, int size) {
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(svg, size, size, &error);
   if (!pixbuf) {
     std::fprintf(stderr, "icon_render: %s: %s\n", svg, error ? error->message : "cannot load");
     g_clear_error(&error);
-    return false;
+    return nullptr;
   }
-  bool ok = gdk_pixbuf_get_width(pixbuf) == size && gdk_pixbuf_get_height(pixbuf) == size;
-  if (!ok) std::fprintf(stderr, "icon_render: %s is not square\n", svg);
+  if (gdk_pixbuf_get_width(pixbuf) != size || gdk_pixbuf_get_height(pixbuf) != size ||
+      gdk_pixbuf_get_n_channels(pixbuf) != 4 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
+    std::fprintf(stderr, "icon_render: %s is not a square image with alpha\n", svg);
+    g_object_unref(pixbuf);
+    return nullptr;
+  }
+  return pixbuf;
+}
+
+bool render(const char* svg, const std::string& dir, const char* name, int size) {
+  GdkPixbuf* pixbuf = load(svg, size);
+  if (!pixbuf) return false;
+  bool ok = true;
+  GError* error = nullptr;
   const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
   const std::string file = folder + "/" + name + ".png";
-  if (ok && g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+  if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     std::fprintf(stderr, "icon_render: cannot create %s\n", folder.c_str());
     ok = false;
   }
@@ -37,16 +55,85 @@ bool render(const char* svg, const std::string& dir, const char* name, int size)
   return ok;
 }
 
+void append_array(std::string& out, const std::string& name, const guint8* bytes, gsize size) {
+  out += "constexpr std::array<std::uint8_t, " + std::to_string(size) + "> " + name + "{";
+  for (gsize i = 0; i < size; ++i) {
+    out += i % 24 == 0 ? "\n   " : "";
+    out += " " + std::to_string(bytes[i]) + ",";
+  }
+  out += "\n};\n";
+}
+
+bool embed(const char* svg, const char* file, int raw_size, const std::vector<int>& sizes) {
+  std::string out = "// Rendered from the application's SVG icon by icon_render; not to be edited.\n";
+  GdkPixbuf* raw = load(svg, raw_size);
+  if (!raw) return false;
+  // Row by row: a pixbuf's rows may be padded beyond width × 4 bytes.
+  std::vector<guint8> rgba;
+  const guint8* pixels = gdk_pixbuf_read_pixels(raw);
+  for (int y = 0; y < raw_size; ++y) {
+    const guint8* row = pixels + gsize(y) * gsize(gdk_pixbuf_get_rowstride(raw));
+    rgba.insert(rgba.end(), row, row + raw_size * 4);
+  }
+  g_object_unref(raw);
+  append_array(out, "kIconRgba", rgba.data(), rgba.size());
+  std::string list = "constexpr IconPng kIconPngs[] = {\n";
+  for (const int size : sizes) {
+    GdkPixbuf* pixbuf = load(svg, size);
+    if (!pixbuf) return false;
+    gchar* png = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &length, "png", &error, nullptr);
+    g_object_unref(pixbuf);
+    if (!saved) {
+      std::fprintf(stderr, "icon_render: PNG at %d: %s\n", size, error ? error->message : "cannot encode");
+      g_clear_error(&error);
+      return false;
+    }
+    const std::string name = "kIconPng" + std::to_string(size);
+    append_array(out, name, reinterpret_cast<const guint8*>(png), length);
+    g_free(png);
+    list += "    {" + std::to_string(size) + ", " + name + "},\n";
+  }
+  out += list + "};\n";
+  GError* error = nullptr;
+  if (!g_file_set_contents(file, out.data(), gssize(out.size()), &error)) {
+    std::fprintf(stderr, "icon_render: %s: %s\n", file, error ? error->message : "cannot write");
+    g_clear_error(&error);
+    return false;
+  }
+  return true;
+}
+
+// The sizes from argv[first] on; empty when one is not a positive number.
+std::vector<int> sizes_from(int argc, char** argv, int first) {
+  std::vector<int> sizes;
+  for (int i = first; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size <= 0) return {};
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::string(argv[1]) == "--embed") {
+    const std::vector<int> sizes = sizes_from(argc, argv, 4);
+    if (sizes.empty()) return 2;
+    return embed(argv[2], argv[3], sizes.front(), {sizes.begin() + 1, sizes.end()}) ? 0 : 1;
+  }
   if (argc < 5) {
-    std::fprintf(stderr, "usage: icon_render <svg> <output dir> <name> <size>...\n");
+    std::fprintf(stderr,
+                 "usage: icon_render <svg> <output dir> <name> <size>...\n"
+                 "       icon_render --embed <svg> <output file> <raw size> <size>...\n");
     return 2;
   }
-  for (int i = 4; i < argc; ++i) {
-    const int size = std::atoi(argv[i]);
-    if (size <= 0 || !render(argv[1], argv[2], argv[3], size)) return 1;
-  }
+  const std::vector<int> sizes = sizes_from(argc, argv, 4);
+  if (sizes.empty()) return 2;
+  for (const int size : sizes)
+    if (!render(argv[1], argv[2], argv[3], size)) return 1;
   return 0;
 }
