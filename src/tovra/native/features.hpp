@@ -105,7 +105,7 @@ void connect_zoom_keys(Features& features, WebKitWebView* view);
 // Ctrl+Q, Ctrl+W, Ctrl+R, F5, Ctrl+Shift+R and Ctrl+F, each unless the page took the key.
 void connect_shortcuts(Features& features, WebKitWebView* view);
 // Gives the window the Tovra mark: the themed icon when installed, else the program's renderings.
-void set_window_icon(Features& features, GtkWindow* window);
+void set_window_mark(Features& features, GtkWindow* window);
 // Paints the window in the start page's background until its page paints.
 void set_window_background(Features& features, GtkWindow* window);
 // Puts the window's content into an overlay with a label for the hovered link's address.

@@ -41,7 +41,7 @@ const std::vector<GObjectPtr<GdkPixbuf>>& rendered_icons(Features& features) {
 
 }  // namespace
 
-void set_window_icon(Features& features, GtkWindow* window) {
+void set_window_mark(Features& features, GtkWindow* window) {
   const std::string& name = features.config->icon_name;
   // The themed name replaces the framework's default image; the window manager then gets every
   // size the theme has.

@@ -333,6 +333,10 @@ int print_icons(Display* d, Window w) {
 std::string patch_colour(Display* d, Window w) {
   XImage* image = XGetImage(d, w, 8, 8, 16, 16, AllPlanes, ZPixmap);
   if (!image) return {};
+  if (!image->red_mask || !image->green_mask || !image->blue_mask) {
+    XDestroyImage(image);
+    return "mixed";  // not a true-colour visual: no colour to name
+  }
   const unsigned long first = XGetPixel(image, 0, 0);
   bool one = true;
   for (int y = 0; y < 16 && one; ++y)
