@@ -15,44 +15,47 @@
 #include <string>
 #include <vector>
 
+#include "kestu/util/glib.hpp"
+
 namespace {
 
-// The SVG at size × size; null (with the reason on standard error) when it cannot be.
-GdkPixbuf* load(const char* svg, int size) {
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_size(svg, size, size, &error);
+using kestu::util::GCharPtr;
+using kestu::util::GErrorPtr;
+using kestu::util::message_of;
+using Pixbuf = kestu::util::GObjectPtr<GdkPixbuf>;
+
+// The SVG at size × size; empty (with the reason on standard error) when it cannot be.
+Pixbuf load(const char* svg, int size) {
+  GErrorPtr error;
+  auto pixbuf = Pixbuf::adopt(gdk_pixbuf_new_from_file_at_size(svg, size, size, error.out()));
   if (!pixbuf) {
-    std::fprintf(stderr, "icon_render: %s: %s\n", svg, error ? error->message : "cannot load");
-    g_clear_error(&error);
-    return nullptr;
+    std::fprintf(stderr, "icon_render: %s: %s\n", svg, message_of(error, "cannot load").c_str());
+    return {};
   }
-  if (gdk_pixbuf_get_width(pixbuf) != size || gdk_pixbuf_get_height(pixbuf) != size ||
-      gdk_pixbuf_get_n_channels(pixbuf) != 4 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
+  GdkPixbuf* p = pixbuf.get();
+  if (gdk_pixbuf_get_width(p) != size || gdk_pixbuf_get_height(p) != size || gdk_pixbuf_get_n_channels(p) != 4 ||
+      gdk_pixbuf_get_bits_per_sample(p) != 8) {
     std::fprintf(stderr, "icon_render: %s is not a square image with alpha\n", svg);
-    g_object_unref(pixbuf);
-    return nullptr;
+    return {};
   }
   return pixbuf;
 }
 
 bool render(const char* svg, const std::string& dir, const char* name, int size) {
-  GdkPixbuf* pixbuf = load(svg, size);
+  const Pixbuf pixbuf = load(svg, size);
   if (!pixbuf) return false;
-  bool ok = true;
-  GError* error = nullptr;
   const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
   const std::string file = folder + "/" + name + ".png";
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     std::fprintf(stderr, "icon_render: cannot create %s\n", folder.c_str());
-    ok = false;
+    return false;
   }
-  if (ok && !gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr)) {
-    std::fprintf(stderr, "icon_render: %s: %s\n", file.c_str(), error ? error->message : "cannot write");
-    g_clear_error(&error);
-    ok = false;
+  GErrorPtr error;
+  if (!gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", error.out(), nullptr)) {
+    std::fprintf(stderr, "icon_render: %s: %s\n", file.c_str(), message_of(error, "cannot write").c_str());
+    return false;
   }
-  g_object_unref(pixbuf);
-  return ok;
+  return true;
 }
 
 void append_array(std::string& out, const std::string& name, const guint8* bytes, gsize size) {
@@ -66,41 +69,35 @@ void append_array(std::string& out, const std::string& name, const guint8* bytes
 
 bool embed(const char* svg, const char* file, int raw_size, const std::vector<int>& sizes) {
   std::string out = "// Rendered from the application's SVG icon by icon_render; not to be edited.\n";
-  GdkPixbuf* raw = load(svg, raw_size);
+  const Pixbuf raw = load(svg, raw_size);
   if (!raw) return false;
   // Row by row: a pixbuf's rows may be padded beyond width × 4 bytes.
   std::vector<guint8> rgba;
-  const guint8* pixels = gdk_pixbuf_read_pixels(raw);
+  const guint8* pixels = gdk_pixbuf_read_pixels(raw.get());
   for (int y = 0; y < raw_size; ++y) {
-    const guint8* row = pixels + gsize(y) * gsize(gdk_pixbuf_get_rowstride(raw));
+    const guint8* row = pixels + gsize(y) * gsize(gdk_pixbuf_get_rowstride(raw.get()));
     rgba.insert(rgba.end(), row, row + raw_size * 4);
   }
-  g_object_unref(raw);
   append_array(out, "kIconRgba", rgba.data(), rgba.size());
   std::string list = "constexpr IconPng kIconPngs[] = {\n";
   for (const int size : sizes) {
-    GdkPixbuf* pixbuf = load(svg, size);
+    const Pixbuf pixbuf = load(svg, size);
     if (!pixbuf) return false;
-    gchar* png = nullptr;
+    GCharPtr png;
     gsize length = 0;
-    GError* error = nullptr;
-    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &length, "png", &error, nullptr);
-    g_object_unref(pixbuf);
-    if (!saved) {
-      std::fprintf(stderr, "icon_render: PNG at %d: %s\n", size, error ? error->message : "cannot encode");
-      g_clear_error(&error);
+    GErrorPtr error;
+    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), png.out(), &length, "png", error.out(), nullptr)) {
+      std::fprintf(stderr, "icon_render: PNG at %d: %s\n", size, message_of(error, "cannot encode").c_str());
       return false;
     }
     const std::string name = "kIconPng" + std::to_string(size);
-    append_array(out, name, reinterpret_cast<const guint8*>(png), length);
-    g_free(png);
+    append_array(out, name, reinterpret_cast<const guint8*>(png.get()), length);
     list += "    {" + std::to_string(size) + ", " + name + "},\n";
   }
   out += list + "};\n";
-  GError* error = nullptr;
-  if (!g_file_set_contents(file, out.data(), gssize(out.size()), &error)) {
-    std::fprintf(stderr, "icon_render: %s: %s\n", file, error ? error->message : "cannot write");
-    g_clear_error(&error);
+  GErrorPtr error;
+  if (!g_file_set_contents(file, out.data(), gssize(out.size()), error.out())) {
+    std::fprintf(stderr, "icon_render: %s: %s\n", file, message_of(error, "cannot write").c_str());
     return false;
   }
   return true;

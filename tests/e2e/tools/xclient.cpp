@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+#include "pixel_checksum.hpp"
+
 namespace {
 
 std::string window_title(Display* d, Window w) {
@@ -294,13 +296,6 @@ int run_wm(Display* d) {
   }
 }
 
-// FNV-1a over the bytes, 64 bits: a checksum of an image that two tools can compare.
-std::uint64_t checksum(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // Each image of the window's _NET_WM_ICON: width, height, then ARGB cardinals (as longs).
 int print_icons(Display* d, Window w) {
   Atom type;
@@ -317,12 +312,10 @@ int print_icons(Display* d, Window w) {
     const unsigned long width = values[i], height = values[i + 1];
     i += 2;
     if (width * height > n - i) break;
-    std::vector<std::uint8_t> rgba;
-    for (unsigned long k = 0; k < width * height; ++k, ++i) {
-      const unsigned long argb = values[i];
-      rgba.insert(rgba.end(), {std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb), std::uint8_t(argb >> 24)});
-    }
-    std::printf("%lux%lu %016llx\n", width, height, static_cast<unsigned long long>(checksum(rgba)));
+    PixelChecksum sum;
+    for (unsigned long k = 0; k < width * height; ++k, ++i)
+      for (const int shift : {16, 8, 0, 24}) sum.add(std::uint8_t(values[i] >> shift));  // ARGB to RGBA
+    std::printf("%lux%lu %016llx\n", width, height, static_cast<unsigned long long>(sum.value));
   }
   XFree(data);
   return 0;
