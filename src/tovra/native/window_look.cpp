@@ -51,10 +51,9 @@ void set_window_mark(Features& features, GtkWindow* window) {
   }
   const auto& icons = rendered_icons(features);
   if (icons.empty()) return;  // the framework's default stays
-  GList* list = nullptr;
-  for (const auto& icon : icons) list = g_list_append(list, icon.get());
-  gtk_window_set_icon_list(window, list);
-  g_list_free(list);
+  util::GListPtr list;
+  for (const auto& icon : icons) list.reset(g_list_append(list.release(), icon.get()));
+  gtk_window_set_icon_list(window, list.get());
 }
 
 void set_window_background(Features& features, GtkWindow* window) {
