@@ -56,11 +56,13 @@ start_client
 icons_match 16 24 32 48 64 128 256
 until_ok "the chat page never painted: $(cat frames.log)" grep -q ' ffffff$' frames.log
 kill "$frames"
+# The start page's background as its style gives it (#rgb or #rrggbb), written rrggbb.
 background=$(sed -n 's/^ *background: #\([0-9a-f]*\);$/\1/p' "$KESTU_E2E_DIR/../../src/tovra/frontend/index.html")
-[ "$background" = 000 ] || fail "the start page's background is #$background, which this test does not know"
-# Every colour the window showed before the chat page: the start page's black, from the first frame.
+[ ${#background} = 3 ] && background=$(echo "$background" | sed 's/./&&/g')
+[ ${#background} = 6 ] || fail "no background colour in the start page: \"$background\""
+# Every colour the window showed before the chat page: the start page's, from the first frame.
 before=$(sed '/ ffffff$/,$d' frames.log | grep -v -x ready | cut -d' ' -f2 | sort -u | tr '\n' ' ')
-[ "$before" = "000000 " ] || fail "before the chat page the window showed: $before($(tr '\n' '|' <frames.log))"
+[ "$before" = "$background " ] || fail "before the chat page the window showed: $before($(tr '\n' '|' <frames.log))"
 close_client "$client"
 
 # ---- installed: the icon theme has the icon (in the user's hicolor, with three of its sizes)
