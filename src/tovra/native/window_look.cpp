@@ -31,7 +31,7 @@ GObjectPtr<GdkPixbuf> decode(std::span<const std::uint8_t> png) {
   return pixbuf;
 }
 
-// The program's own renderings of the mark, decoded once for every window.
+// The program's own renderings of the mark, decoded at the first window and kept for the rest.
 const std::vector<GObjectPtr<GdkPixbuf>>& rendered_icons(Features& features) {
   if (features.window_icons.empty())
     for (const auto png : features.config->icon_pngs)
