@@ -8,6 +8,7 @@
 #include "kestu/plugins/opener/reveal.hpp"
 #include "tovra/service/permission_memory.hpp"
 #include "tovra/config.hpp"
+#include "tovra/icon.hpp"
 #include "tovra/instance.hpp"
 #include "tovra/service_host.hpp"
 #include "kestu/util/log.hpp"
@@ -45,6 +46,9 @@ std::shared_ptr<native::ServiceConfig> service_config() {
   service->application_name = config.product_name.value_or("Tovra");
   service->desktop_entry = service->application_name + ".desktop";
   service->icon_name = config.identifier;
+  service->icon_pngs = window_icon_pngs();
+  // The background of the start page (frontend/index.html), which a new window shows at once.
+  service->background = "#000000";
   // A finished download's actions: the file the client itself wrote into the download
   // directory, so no scope is asked.
   service->open_file = [](const std::string& path) {

@@ -14,6 +14,8 @@ class ServiceExtension final : public kestu::runtime::NativeExtension {
   void attached(kestu::runtime::ExtensionHost& host) override { features_.host = &host; }
 
   void window_created(GtkWindow* window, kestu::runtime::WindowId /*id*/, const std::string& /*label*/) override {
+    set_window_mark(features_, window);
+    set_window_background(features_, window);
     add_link_overlay(window);
   }
 

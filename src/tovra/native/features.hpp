@@ -63,6 +63,8 @@ struct Features {
     Shown shown;
   };
   std::vector<Waiting> waiting_for_capabilities;
+  // The mark for the windows' icon when the icon theme lacks it, decoded at the first window.
+  std::vector<GObjectPtr<GdkPixbuf>> window_icons;
   // Whether the last title of the main window's chat page asked for the launcher's badge or urgency.
   bool badge_shown = false;
   // Whether the person was told, this run, that calls need a WebKitGTK built with WebRTC.
@@ -104,6 +106,10 @@ void update_title_badge(Features& features, WebKitWebView* view);
 void connect_zoom_keys(Features& features, WebKitWebView* view);
 // Ctrl+Q, Ctrl+W, Ctrl+R, F5, Ctrl+Shift+R and Ctrl+F, each unless the page took the key.
 void connect_shortcuts(Features& features, WebKitWebView* view);
+// Gives the window the Tovra mark: the themed icon when installed, else the program's renderings.
+void set_window_mark(Features& features, GtkWindow* window);
+// Paints the window in the start page's background until its page paints.
+void set_window_background(Features& features, GtkWindow* window);
 // Puts the window's content into an overlay with a label for the hovered link's address.
 void add_link_overlay(GtkWindow* window);
 // The window's overlay over its content, for the native bars above the page.

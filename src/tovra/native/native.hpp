@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "kestu/desktop/runtime.hpp"
 #include "tovra/service/permission_memory.hpp"
@@ -32,6 +34,11 @@ struct ServiceConfig {
   // The application's name and icon name as desktop notifications show them.
   std::string application_name;
   std::string icon_name;
+  // The mark as PNG images, smallest first, for windows where the icon theme lacks `icon_name`
+  // (a client run from its build tree); read-only data that outlives the runtime.
+  std::vector<std::span<const std::uint8_t>> icon_pngs;
+  // The start page's background ("#000000"), shown by a new window before its page paints.
+  std::string background;
   // The window whose chat page owns the launcher's unread count and urgency; pop-ups and
   // other windows of the service leave them alone.
   std::string main_window = "main";

@@ -21,17 +21,6 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 using kestu::runtime::log_error;
 namespace util = kestu::util;
 
-// The window's icon as the "image-data" hint: width, height, rowstride, alpha, bits per
-// sample, channels, pixels.
-GVariant* image_data(GdkPixbuf* pixbuf) {
-  const gsize size = gsize(gdk_pixbuf_get_rowstride(pixbuf)) * gsize(gdk_pixbuf_get_height(pixbuf) - 1) +
-                     gsize(gdk_pixbuf_get_width(pixbuf)) * gsize(gdk_pixbuf_get_n_channels(pixbuf));
-  GVariant* pixels = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, gdk_pixbuf_read_pixels(pixbuf), size, 1);
-  return g_variant_new("(iiibii@ay)", gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
-                       gdk_pixbuf_get_rowstride(pixbuf), gdk_pixbuf_get_has_alpha(pixbuf),
-                       gdk_pixbuf_get_bits_per_sample(pixbuf), gdk_pixbuf_get_n_channels(pixbuf), pixels);
-}
-
 void open_with_default(const std::string& uri) {
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
@@ -210,13 +199,11 @@ void notify(Features& features, GDBusConnection* bus, const std::string& summary
   std::string entry = config.desktop_entry;
   if (entry.ends_with(".desktop")) entry.resize(entry.size() - 8);
   if (!entry.empty()) g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(entry.c_str()));
-  GtkWindow* window = features.host->window(shown.window);
-  if (const auto ids = features.host->windows(); !window && !ids.empty()) window = features.host->window(ids.front());
-  if (GdkPixbuf* icon = window ? gtk_window_get_icon(window) : nullptr)
-    g_variant_builder_add(&hints, "{sv}", "image-data", image_data(icon));
   // The page's text is text: a server that reads markup in the body must not see tags in it.
   gchar* escaped = features.body_markup == Features::BodyMarkup::Parsed ? g_markup_escape_text(body.c_str(), -1)
                                                                                 : nullptr;
+  // The themed icon by name and no image: a server shows an image in place of the
+  // application's icon, as if it were a picture the message carried.
   GVariant* parameters = g_variant_new("(susssasa{sv}i)", config.application_name.c_str(), 0u, config.icon_name.c_str(),
                                        summary.c_str(), escaped ? escaped : body.c_str(), &action_list, &hints, -1);
   g_free(escaped);

@@ -60,7 +60,8 @@ report frame; f=$r
 [ "$(json "$f" "['before'],json.loads(sys.argv[1])['asked']")" = "default denied" ] || fail "the frame of another origin was not denied: $f"
 until_ok "no notification reached the notification service: $(cat bus.log)" grep -q ' summary=Ann ' bus.log
 line=$(grep ' summary=Ann ' bus.log)
-want="app=Tovra icon=com.quenfo.tovra summary=Ann body=hi actions=default image=32x32 entry=Tovra"
+# The themed icon by its name, and no image that a server would show in its place.
+want="app=Tovra icon=com.quenfo.tovra summary=Ann body=hi actions=default image=- entry=Tovra"
 [ "${line#notify * }" = "$want" ] || fail "the notification arrived as: $line"
 until_ok "the page's closed notification never reached the service: $(cat bus.log)" grep -q ' summary=Cy ' bus.log
 cy=$(grep ' summary=Cy ' bus.log | cut -d' ' -f2)

@@ -1,7 +1,7 @@
 // The test's stand-in for the desktop's notification service and launcher, on the private
 // session bus: owns org.freedesktop.Notifications and writes one line per event to the log
 // file it is given:
-//   notify <id> app=<name> icon=<icon> summary=<s> body=<b> actions=<k,k> image=<w>x<h> entry=<desktop-entry>
+//   notify <id> app=<name> icon=<icon> summary=<s> body=<b> actions=<k,k> image=<w>x<h>|path:<p>|- entry=<desktop-entry>
 //   launcher <app-uri> count=<n|-> visible=<0|1|-> urgent=<0|1|-> progress=<f|-> progress-visible=<0|1|->
 // The test activates a notification with
 //   gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications
@@ -68,6 +68,8 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar* path, const gchar*
       g_variant_get_child(data, 1, "i", &h);
       image = std::to_string(w) + "x" + std::to_string(h);
       g_variant_unref(data);
+    } else if (const gchar* image_path = nullptr; g_variant_lookup(hints, "image-path", "&s", &image_path)) {
+      image = std::string("path:") + image_path;
     }
     const gchar* e = nullptr;
     if (g_variant_lookup(hints, "desktop-entry", "&s", &e)) entry = e;

@@ -24,6 +24,12 @@
 //                                    file manager does), serving the URIs as its text/uri-list
 //   xclient hints <title>            prints "min <w>x<h> max <w>x<h>" from WM_NORMAL_HINTS ("-" for none)
 //   xclient icon <title>             prints "<w>x<h>" of the first image of _NET_WM_ICON ("-" for none)
+//   xclient icons <title>            prints "<w>x<h> <checksum>" for each image of _NET_WM_ICON, in
+//                                    order; the checksum is icon_pixels's, over straight RGBA
+//   xclient frames <title> <seconds> prints "ready", waits until a window with the title maps, then
+//                                    for <seconds> prints "<ms> <colour>" each time the colour of a
+//                                    patch at its top left changes ("rrggbb", or "mixed" when the
+//                                    patch is not one colour), from the moment it was mapped
 //   xclient cursor                   prints the name of the cursor the pointer shows now
 //   xclient press <x> <y> <count>    moves the pointer to root position x, y and clicks the first
 //                                    button count times, as real input (XTest)
@@ -42,11 +48,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "pixel_checksum.hpp"
 
 namespace {
 
@@ -286,13 +296,98 @@ int run_wm(Display* d) {
   }
 }
 
+// Each image of the window's _NET_WM_ICON: width, height, then ARGB cardinals (as longs).
+int print_icons(Display* d, Window w) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 24, False, XA_CARDINAL, &type, &format,
+                         &n, &after, &data) != Success || !data) {
+    std::printf("-\n");
+    return 0;
+  }
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long i = 0; i + 2 <= n;) {
+    const unsigned long width = values[i], height = values[i + 1];
+    i += 2;
+    if (width * height > n - i) break;
+    PixelChecksum sum;
+    for (unsigned long k = 0; k < width * height; ++k, ++i)
+      for (const int shift : {16, 8, 0, 24}) sum.add(std::uint8_t(values[i] >> shift));  // ARGB to RGBA
+    std::printf("%lux%lu %016llx\n", width, height, static_cast<unsigned long long>(sum.value));
+  }
+  XFree(data);
+  return 0;
+}
+
+// The colour of a 16 x 16 patch near the window's top left corner: "rrggbb", "mixed", or empty
+// when the window cannot be read (unmapped).
+std::string patch_colour(Display* d, Window w) {
+  XImage* image = XGetImage(d, w, 8, 8, 16, 16, AllPlanes, ZPixmap);
+  if (!image) return {};
+  if (!image->red_mask || !image->green_mask || !image->blue_mask) {
+    XDestroyImage(image);
+    return "mixed";  // not a true-colour visual: no colour to name
+  }
+  const unsigned long first = XGetPixel(image, 0, 0);
+  bool one = true;
+  for (int y = 0; y < 16 && one; ++y)
+    for (int x = 0; x < 16 && one; ++x) one = XGetPixel(image, x, y) == first;
+  const unsigned long r = (first & image->red_mask) >> __builtin_ctzl(image->red_mask);
+  const unsigned long g = (first & image->green_mask) >> __builtin_ctzl(image->green_mask);
+  const unsigned long b = (first & image->blue_mask) >> __builtin_ctzl(image->blue_mask);
+  XDestroyImage(image);
+  if (!one) return "mixed";
+  char out[8];
+  std::snprintf(out, sizeof out, "%02lx%02lx%02lx", r, g, b);
+  return out;
+}
+
+// Watches the screen from before the window exists, so that its first frame is seen.
+int frames(Display* d, const std::string& title, int seconds) {
+  using Clock = std::chrono::steady_clock;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  Window w = 0;
+  const auto give_up = Clock::now() + std::chrono::seconds(60);
+  while (!w && Clock::now() < give_up) {
+    if (!XPending(d)) {
+      usleep(1000);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.type == MapNotify && window_title(d, event.xmap.window) == title) w = event.xmap.window;
+  }
+  if (!w) {
+    std::fprintf(stderr, "xclient: no window titled \"%s\" was mapped\n", title.c_str());
+    return 1;
+  }
+  const auto mapped = Clock::now();
+  std::string last;
+  while (Clock::now() < mapped + std::chrono::seconds(seconds)) {
+    const std::string colour = patch_colour(d, w);
+    if (!colour.empty() && colour != last) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mapped).count();
+      std::printf("%lld %s\n", static_cast<long long>(ms), colour.c_str());
+      std::fflush(stdout);
+      last = colour;
+    }
+    usleep(2000);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   static const char* const kNoTitle[] = {"menu", "unfocus", "cursor", "wm"};
   if (argc < 3 && !(argc == 2 && std::any_of(std::begin(kNoTitle), std::end(kNoTitle),
                                              [&](const char* c) { return std::strcmp(argv[1], c) == 0; }))) {
-    std::fprintf(stderr, "usage: xclient wait|close|count|class|hints|icon|urgent|focused|geometry|place|unmaximize|keys|click|drop"
+    std::fprintf(stderr, "usage: xclient wait|close|count|class|hints|icon|icons|frames|urgent|focused|geometry|place|unmaximize|keys|click|drop"
                          " <title> ... | press <x> <y> <count> | menu | unfocus | cursor | wm\n");
     return 2;
   }
@@ -378,6 +473,7 @@ int main(int argc, char** argv) {
     XSync(d, False);
     return 0;
   }
+  if (cmd == "frames" && argc > 3) return frames(d, title, std::atoi(argv[3]));
   if (cmd == "count") {
     std::printf("%zu\n", find(d, title).size());
     return 0;
@@ -514,6 +610,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", out.c_str());
     return 0;
   }
+  if (cmd == "icons") return print_icons(d, w);
   if (cmd == "hints") {
     XSizeHints hints{};
     long supplied = 0;
