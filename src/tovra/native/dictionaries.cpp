@@ -1,8 +1,14 @@
 #include "tovra/native/dictionaries.hpp"
 
 #include <enchant.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "kestu/util/task/boundary.hpp"
 #include "kestu/util/task/workers.hpp"
@@ -25,6 +31,30 @@ class Broker {
  private:
   EnchantBroker* broker_;
 };
+
+// Where enchant keeps a language's personal dictionary.
+std::filesystem::path personal_dictionary(const std::string& language) {
+  const char* dir = std::getenv("ENCHANT_CONFIG_DIR");
+  const std::filesystem::path base = dir && *dir ? std::filesystem::path(dir)
+                                                 : std::filesystem::path(g_get_user_config_dir()) / "enchant";
+  return base / (language + ".dic");
+}
+
+std::optional<time_t> modified_second(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtime;
+}
+
+// A checker reads its personal dictionary again when the file's time of change differs, in
+// whole seconds, from when it last read it; a word added within the second of the last change
+// (the file is made when a language is turned on) would otherwise stay unknown to it until the
+// next start.
+void mark_changed(const std::filesystem::path& file, std::optional<time_t> before) {
+  if (!before || modified_second(file) != before) return;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {*before + 1, 0}};
+  (void)::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
 
 }  // namespace
 
@@ -55,10 +85,16 @@ void teach_dictionaries(std::vector<std::string> languages, std::vector<std::str
         if (!enchant_broker_dict_exists(broker.get(), language.c_str())) continue;
         EnchantDict* dict = enchant_broker_request_dict(broker.get(), language.c_str());
         if (!dict) continue;
+        const auto file = personal_dictionary(language);
+        const auto before = modified_second(file);
+        bool added = false;
         for (const auto& word : words)
-          if (!enchant_dict_is_added(dict, word.data(), static_cast<ssize_t>(word.size())))
+          if (!enchant_dict_is_added(dict, word.data(), static_cast<ssize_t>(word.size()))) {
             enchant_dict_add(dict, word.data(), static_cast<ssize_t>(word.size()));
+            added = true;
+          }
         enchant_broker_free_dict(broker.get(), dict);
+        if (added) mark_changed(file, before);
       }
     });
   });
