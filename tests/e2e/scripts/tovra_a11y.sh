@@ -22,8 +22,8 @@ cd "$work" || fail "no work directory"
 
 # The bindings are Debian's, for Debian's interpreter (not whichever python3 comes first).
 python=/usr/bin/python3
-"$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
-  fail "AT-SPI for Python is missing (packages python3-gi and gir1.2-atspi-2.0; scripts/setup.sh installs them)"
+"$python" -c 'import gi; gi.require_version("Atspi", "2.0"); gi.require_version("Gdk", "3.0")' 2>/dev/null ||
+  fail "AT-SPI or GDK for Python is missing (packages python3-gi, gir1.2-atspi-2.0 and gir1.2-gtk-3.0; scripts/setup.sh installs them)"
 [ -x /usr/libexec/at-spi-bus-launcher ] || fail "the accessibility bus is missing (package at-spi2-core)"
 walk() { "$python" "$KESTU_E2E_DIR/tools/a11y_walk.py" "$@"; }
 # GTK and WebKit's web process speak to the accessibility bus unless told not to, as the other

@@ -17,7 +17,8 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+gi.require_version("Gdk", "3.0")
+from gi.repository import Atspi, Gdk, GLib  # noqa: E402
 
 LIMIT = 60.0
 
@@ -207,6 +208,33 @@ def next_offline_page(after, reason="network"):
     return until(f"an offline page for \"{reason}\" after {after or 'the chat page'}", probe)
 
 
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def focus_ring(button):
+    """How the focus ring stands out from the page: the contrast, on the screen, between the
+    brightest pixel of the band just outside the button's left edge and the page further out."""
+    box = Atspi.Component.get_extents(button, Atspi.CoordType.SCREEN)
+    check(box.width > 0 and box.height > 0, f"Retry has no place on the screen: {box.x},{box.y} {box.width}x{box.height}")
+    x, y = box.x - 16, box.y + box.height // 2
+    shot = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, 16, 1)
+    check(shot is not None, f"could not read the screen at {x},{y}")
+    pixels, step = shot.get_pixels(), shot.get_n_channels()
+    row = [tuple(pixels[i * step:i * step + 3]) for i in range(16)]
+    page = row[0]
+    return max(contrast(p, page) for p in row[8:]), page
+
+
 def xclient(xclient_path, *args):
     return subprocess.run([xclient_path, *args], capture_output=True, text=True, timeout=90).returncode == 0
 
@@ -225,13 +253,28 @@ def offline(xclient_path):
     # Retry given the focus from the keyboard (Tab), then kept across an automatic try: it loads
     # the chat page and, when that fails, a new offline page.
     check(xclient(xclient_path, "key", "Tovra", "Tab"), "could not press Tab in the window")
-    doc, uri = until("Retry focused after Tab", lambda: next(
-        ((d, u) for d, u in documents() if offline_query(u) and focused(retry_button(d))), None), 10)
-    print(f"Retry focused on {uri}")
+
+    def focused_retry():
+        for d, u in documents():
+            if offline_query(u) and focused(button := retry_button(d)):
+                return d, u, button
+        return None
+
+    def clear_ring(button):
+        ring = focus_ring(button)[0]
+        return ring if ring >= 4.5 else False
+
+    doc, uri, retry = until("Retry focused after Tab", focused_retry, 10)
+    # A ring shows it on the black page, as clear as text has to be there (4.5:1; WebKit's own
+    # dark blue ring makes 3.8:1), around the focus the keyboard gave and around the focus given
+    # back after the try. The screen shows it a moment after the focus moved.
+    ring = until("a clear focus ring", lambda: (found := focused_retry()) and clear_ring(found[2]), 3)
+    print(f"Retry focused on {uri}, its ring {ring:.1f}:1 against the page")
     doc, uri = next_offline_page(uri)
     retry = retry_button(doc)
     until(f"Retry focused again on {uri}", lambda: focused(retry), 5)
-    print(f"Retry kept the focus on {uri}")
+    ring = until(f"a clear focus ring on {uri}", lambda: clear_ring(retry), 3)
+    print(f"Retry kept the focus on {uri}, its ring {ring:.1f}:1 against the page")
 
     # Another window takes the keyboard: a try neither takes it back nor loses Retry's focus,
     # which is there again when the client's window has the keyboard again.
