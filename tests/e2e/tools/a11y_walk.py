@@ -79,6 +79,16 @@ def walk(node):
     return out
 
 
+def walk_native(node):
+    """The window's own widgets, not what is inside its web pages."""
+    if node.get_role() == Atspi.Role.DOCUMENT_WEB:
+        return []
+    out = [node]
+    for c in children(node):
+        out.extend(walk_native(c))
+    return out
+
+
 def text_of(node):
     try:
         return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
@@ -275,6 +285,19 @@ def offline(xclient_path):
     until(f"Retry focused again on {uri}", lambda: focused(retry), 5)
     ring = until(f"a clear focus ring on {uri}", lambda: clear_ring(retry), 3)
     print(f"Retry kept the focus on {uri}, its ring {ring:.1f}:1 against the page")
+
+    # The find bar (Ctrl+F) has the keyboard inside the window: the page a try brings does not
+    # take it, and Retry has the focus again once the bar is closed (Escape).
+    check(xclient(xclient_path, "key", "Tovra", "ctrl+f"), "could not press Ctrl+F in the window")
+    entry = until("the find bar's entry focused", lambda: next(
+        (n for f in frames("Tovra") for n in walk_native(f) if n.get_role() == Atspi.Role.TEXT and focused(n)), None), 5)
+    doc, uri = next_offline_page(uri)
+    retry = retry_button(doc)
+    pump(1)
+    check(focused(entry) and not focused(retry), f"the page at {uri} took the focus from the find bar (entry {focused(entry)}, Retry {focused(retry)})")
+    check(xclient(xclient_path, "key", "Tovra", "Escape"), "could not press Escape in the find bar")
+    until(f"Retry focused on {uri} once the find bar closed", lambda: focused(retry), 5)
+    print(f"the find bar kept the focus across the try to {uri}; Retry had it back after")
 
     # Another window takes the keyboard: a try neither takes it back nor loses Retry's focus,
     # which is there again when the client's window has the keyboard again.
