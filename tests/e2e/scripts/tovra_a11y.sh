@@ -2,7 +2,8 @@
 # The real client as a screen reader finds it, over the accessibility bus (AT-SPI, read by
 # tools/a11y_walk.py): the start page's document, landmark and loading line (while the service
 # accepts the connection and never answers, so the start page stays); the offline page's live
-# region and what it announces through automatic tries, with Retry keeping the focus (the
+# region and what it announces through automatic tries, with Retry keeping the focus and a
+# clear focus ring and taking the focus neither from the find bar nor from another window (the
 # service gone); and the permission question named after what it asks (pages/permissions).
 set -u
 # A display of its own, since the test types into the window and moves the keyboard's focus

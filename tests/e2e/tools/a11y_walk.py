@@ -1,8 +1,9 @@
 """What a screen reader finds of the running client, read over the accessibility bus (AT-SPI).
 
   a11y_walk.py start-page           the start page: its document, landmark and loading line
-  a11y_walk.py offline <xclient>    the offline page through three automatic tries: the live
-                                    region and what it announces, Retry keeping the focus
+  a11y_walk.py offline <xclient>    the offline page through its automatic tries: the live
+                                    region and what it announces, Retry keeping the focus (and
+                                    its ring) without taking it from the find bar or another window
   a11y_walk.py dialog <question>    the permission question: a dialog named after what it asks
 
 Prints what it saw and ends with 0 when every check held, else prints "FAIL: <why>" and ends
@@ -294,7 +295,8 @@ def offline(xclient_path):
     doc, uri = next_offline_page(uri)
     retry = retry_button(doc)
     pump(1)
-    check(focused(entry) and not focused(retry), f"the page at {uri} took the focus from the find bar (entry {focused(entry)}, Retry {focused(retry)})")
+    check(focused(entry) and not focused(retry),
+          f"the page at {uri} took the focus from the find bar (entry {focused(entry)}, Retry {focused(retry)})")
     check(xclient(xclient_path, "key", "Tovra", "Escape"), "could not press Escape in the find bar")
     until(f"Retry focused on {uri} once the find bar closed", lambda: focused(retry), 5)
     print(f"the find bar kept the focus across the try to {uri}; Retry had it back after")
