@@ -18,6 +18,8 @@ packages=(
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian
   # the maximize test: a real window manager on a display of its own, and xprop to see it start
   openbox x11-utils
+  # the accessibility test: the accessibility bus, AT-SPI read from Python, and GDK to see the screen
+  at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0
   valgrind  # bench/instructions: callgrind and callgrind_control
 )
 

@@ -87,11 +87,17 @@ void on_response(GtkDialog* dialog, int response, gpointer data) noexcept {
 void ask(Features& features, WebKitWebView* view, WebKitPermissionRequest* request, std::string origin,
          std::vector<std::string> kinds) {
   GtkWindow* parent = features.host->window(window_of(features, view));
+  const std::string question = fmt::format("Allow {} to {}?", origin, describe(kinds));
+  const char* remembered = keeps_answer(kinds) ? "Your answer is remembered for this site." : "You are asked each time.";
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_NONE, "Allow %s to %s?", origin.c_str(), describe(kinds).c_str());
+                                             GTK_BUTTONS_NONE, "%s", question.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog), keeps_answer(kinds) ? "Your answer is remembered for this site." : "You are asked each time.");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", remembered);
+  // A message dialog names itself after its kind ("Question"); a screen reader should say what
+  // is asked, and whether the answer is kept, when the dialog comes up.
+  AtkObject* accessible = gtk_widget_get_accessible(dialog);
+  atk_object_set_name(accessible, question.c_str());
+  atk_object_set_description(accessible, remembered);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
