@@ -17,6 +17,8 @@ packages=(
   dpkg-dev librsvg2-common desktop-file-utils appstream lintian
   # the maximize test: a real window manager on a display of its own, and xprop to see it start
   openbox x11-utils
+  # the Wayland test: a headless compositor, and the protocol its launcher stand-in speaks
+  sway libwayland-dev wayland-protocols
   valgrind  # bench/instructions: callgrind and callgrind_control
 )
 
