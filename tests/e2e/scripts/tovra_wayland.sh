@@ -123,6 +123,13 @@ token=$("$KESTU_E2E_WL_ACTIVATION_TOKEN" "$entry") || fail "no activation token 
 later with-token XDG_ACTIVATION_TOKEN="$token"
 until_ok "a later start with an activation token did not bring the window forward: $(view)" focused
 
+# The later starts of an older client ask with Activate or Open(link, raise), and are answered.
+instance() {
+  gdbus call --session --dest com.quenfo.tovra --object-path /com/quenfo/tovra --method "com.quenfo.tovra.Instance.$@"
+}
+[ "$(instance Activate)" = "()" ] || fail "an older later start's Activate was not answered"
+[ "$(instance Open "" true)" = "()" ] || fail "an older later start's Open was not answered"
+
 # A notification while the window is in the background asks for attention on the launcher; its
 # click, with the server's token, brings the window back and clears it.
 away
