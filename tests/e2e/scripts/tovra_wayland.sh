@@ -6,7 +6,8 @@
 # window then gets the focus; a later start without a token does not, which is what the
 # compositor does to a client that passes none; and a notification's click, for which the
 # notification service (tools/notify_stub.cpp) sends its ActivationToken, brings the window
-# back, with the launcher's urgent flag set while the window was in the background.
+# back, with the launcher's urgent flag set while the window was in the background. On X11 a
+# later start's startup id reaches the running client's display the same way.
 set -u
 # A session bus of its own: a client on the shared one would hand its start to another test's.
 if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
@@ -52,6 +53,8 @@ until_ok "sway did not start: $(tail -5 sway.log)" test -S "$runtime/wayland-1"
 until_ok "sway's IPC socket did not show: $(tail -5 sway.log)" compgen -G "$runtime/sway-ipc.*.sock"
 SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*.sock" | head -1)
 export SWAYSOCK
+x11_display=${DISPLAY:-}
+[ -n "$x11_display" ] || fail "no X display for the part on X11"
 unset DISPLAY
 
 # view: "<app_id> <focused 0|1>" of the one Wayland window in sway's tree, nothing without one.
@@ -88,7 +91,7 @@ until_ok "the notification stand-in did not start: $(cat stub.log)" grep -q '^re
 tovra() {
   local name=$1
   shift
-  env "$@" GDK_BACKEND=wayland KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST \
+  env GDK_BACKEND=wayland "$@" KESTU_E2E_CA_FILE=$work/ca.pem LD_PRELOAD=$KESTU_E2E_TLS_TRUST \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     "$TOVRA_RELEASE_LOOPBACK" >"$name.log" 2>&1 &
   started=$!
@@ -146,6 +149,27 @@ until_ok "the page was not told of the click" test -f report.json.clicked
 until_ok "the launcher's urgent flag stayed after the window had the focus: $(cat bus.log)" \
   grep -q '^launcher application://Tovra.desktop count=- visible=- urgent=0 ' bus.log
 
+kill "$client"
+wait "$client"
+
+# On X11 a later start's startup id goes the same way: GDK takes the focus request's time from
+# its "_TIME" part and publishes the id on the client's leader window, where the window manager
+# and the launcher read it.
+export DISPLAY=$x11_display
+unset WAYLAND_DISPLAY
+startup_id() {
+  local leader
+  leader=$(xprop -name Tovra WM_CLIENT_LEADER 2>/dev/null | awk '{print $NF}')
+  [ -n "$leader" ] && xprop -id "$leader" _NET_STARTUP_ID | cut -d'"' -f2
+}
+startup_id_is() { [ "$(startup_id)" = "$1" ]; }
+tovra x11-client GDK_BACKEND=x11 DESKTOP_STARTUP_ID=first-1_TIME100
+client=$started
+until_ok "the first start's window on X11 never carried its startup id: $(tail -5 x11-client.log)" \
+  startup_id_is first-1_TIME100
+later x11-later GDK_BACKEND=x11 DESKTOP_STARTUP_ID=later-2_TIME4242
+until_ok "a later start's startup id did not reach the running client on X11: $(startup_id)" \
+  startup_id_is later-2_TIME4242
 kill "$client"
 wait "$client"
 echo PASS

@@ -10,7 +10,7 @@ namespace kestu::runtime {
 
 // Shows the window and asks for the focus. `activation_token` (empty: none) is, on Wayland,
 // an xdg-activation token, and on X11 a startup-notification id, whose "_TIME<n>" part is the
-// time of the person's action and whose launch the window's map then completes.
+// time of the person's action and whose launch this then completes.
 void present_window(GtkWindow* window, std::string_view activation_token);
 
 }  // namespace kestu::runtime
