@@ -20,6 +20,8 @@ packages=(
   openbox x11-utils
   # the accessibility test: the accessibility bus, AT-SPI read from Python, and GDK to see the screen
   at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0
+  # the Wayland test: a headless compositor, and the protocol its launcher stand-in speaks
+  sway libwayland-dev wayland-protocols
   valgrind  # bench/instructions: callgrind and callgrind_control
 )
 

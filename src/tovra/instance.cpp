@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <cerrno>
@@ -23,12 +25,24 @@ namespace {
 constexpr const char* kInterface = "Activate";
 constexpr const char* kResetMethod = "ResetPermissions";
 // Open(link, raise): a later start's link (empty for none) and whether the window comes forward.
-// Activate, without arguments, stays what it was: come forward.
+// Activate, without arguments, stays what it was: come forward. Both are still answered for
+// the starts of an older client.
 constexpr const char* kOpenMethod = "Open";
+// HandOver(link, raise, platform_data): Open with the launcher's token in the platform data,
+// under the keys org.freedesktop.Application's methods use.
+constexpr const char* kHandOverMethod = "HandOver";
+constexpr const char* kTokenKey = "activation-token";
+constexpr const char* kStartupIdKey = "desktop-startup-id";
 constexpr const char* kIntrospection =
     "<node><interface name='%s'><method name='Activate'/><method name='ResetPermissions'/>"
     "<method name='Open'><arg name='link' type='s' direction='in'/><arg name='raise' type='b' direction='in'/></method>"
+    "<method name='HandOver'><arg name='link' type='s' direction='in'/><arg name='raise' type='b' direction='in'/>"
+    "<arg name='platform_data' type='a{sv}' direction='in'/></method>"
     "</interface></node>";
+
+// Tokens are short printable words (wlroots and Mutter: 32 to 40 characters; an X11 startup id
+// names host, process, program and time); anything else is no token a desktop handed out.
+constexpr std::size_t kMaxTokenSize = 512;
 constexpr const char* kFailedError = "org.freedesktop.DBus.Error.Failed";
 
 constexpr guint32 kDoNotQueue = 4;
@@ -66,6 +80,30 @@ std::string instance_bus_name(std::string_view identifier) {
   return out.substr(0, 255);
 }
 
+namespace {
+
+bool acceptable_token(const char* token) {
+  if (!token) return false;
+  const std::string_view text(token);
+  return !text.empty() && text.size() <= kMaxTokenSize &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+}  // namespace
+
+std::string pick_activation_token(const char* xdg_activation_token, const char* desktop_startup_id) {
+  if (acceptable_token(xdg_activation_token)) return xdg_activation_token;
+  if (acceptable_token(desktop_startup_id)) return desktop_startup_id;
+  return {};
+}
+
+std::string take_activation_token() {
+  std::string token = pick_activation_token(std::getenv("XDG_ACTIVATION_TOKEN"), std::getenv("DESKTOP_STARTUP_ID"));
+  ::unsetenv("XDG_ACTIVATION_TOKEN");
+  ::unsetenv("DESKTOP_STARTUP_ID");
+  return token;
+}
+
 std::string instance_object_path(std::string_view bus_name) {
   std::string out = "/";
   for (char c : bus_name) out += c == '.' ? '/' : (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
@@ -100,7 +138,22 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     const gchar* link = nullptr;
     gboolean raise = TRUE;
     g_variant_get(parameters, "(&sb)", &link, &raise);
-    (void)kestu::util::guarded("activation", [&] { instance->activated({link, raise == TRUE}); });
+    (void)kestu::util::guarded("activation", [&] { instance->activated({link, raise == TRUE, {}}); });
+  }
+  if (std::strcmp(method, kHandOverMethod) == 0) {
+    const gchar* link = nullptr;
+    gboolean raise = TRUE;
+    GVariant* platform_data = nullptr;
+    g_variant_get(parameters, "(&sb@a{sv})", &link, &raise, &platform_data);
+    const auto data = kestu::util::GVariantPtr::adopt(platform_data);
+    const gchar* token = nullptr;
+    const gchar* startup_id = nullptr;
+    g_variant_lookup(data.get(), kTokenKey, "&s", &token);
+    g_variant_lookup(data.get(), kStartupIdKey, "&s", &startup_id);
+    // Any program of the session may call; a value that is no token is dropped here.
+    (void)kestu::util::guarded("activation", [&] {
+      instance->activated({link, raise == TRUE, pick_activation_token(token, startup_id)});
+    });
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -125,14 +178,26 @@ std::expected<bool, std::string> request_name(GDBusConnection* connection, const
 std::expected<void, std::string> call_activate(GDBusConnection* connection, const std::string& name,
                                                const std::string& path, const std::string& iface,
                                                const Activation& request) {
+  const auto call = [&](const char* method, GVariant* parameters, kestu::util::GErrorPtr& error) {
+    return kestu::util::GVariantPtr::adopt(g_dbus_connection_call_sync(connection, name.c_str(), path.c_str(),
+                                                                       iface.c_str(), method, parameters, nullptr,
+                                                                       G_DBUS_CALL_FLAGS_NONE, 30000, nullptr,
+                                                                       error.out()));
+  };
+  GVariantBuilder platform_data;
+  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
+  if (!request.activation_token.empty())
+    g_variant_builder_add(&platform_data, "{sv}", kTokenKey, g_variant_new_string(request.activation_token.c_str()));
   kestu::util::GErrorPtr error;
-  // A plain start says only "come forward", as it always has.
+  if (call(kHandOverMethod, g_variant_new("(sba{sv})", request.link.c_str(), request.raise, &platform_data), error))
+    return {};
+  if (!g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)) return std::unexpected(take_error(error));
+  // A client from before the token was handed over, still running after an update: asked as it
+  // was then. A plain start says only "come forward".
   const bool plain = request.link.empty() && request.raise;
-  const auto done = kestu::util::GVariantPtr::adopt(g_dbus_connection_call_sync(
-      connection, name.c_str(), path.c_str(), iface.c_str(), plain ? kInterface : kOpenMethod,
-      plain ? nullptr : g_variant_new("(sb)", request.link.c_str(), request.raise), nullptr, G_DBUS_CALL_FLAGS_NONE,
-      30000, nullptr, error.out()));
-  if (!done) return std::unexpected(take_error(error));
+  if (!call(plain ? kInterface : kOpenMethod, plain ? nullptr : g_variant_new("(sb)", request.link.c_str(), request.raise),
+            error))
+    return std::unexpected(take_error(error));
   return {};
 }
 

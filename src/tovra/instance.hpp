@@ -17,12 +17,23 @@ namespace tovra {
 [[nodiscard]] std::string instance_bus_name(std::string_view identifier);
 [[nodiscard]] std::string instance_object_path(std::string_view bus_name);
 
-// What a later start asks of the running client: the service page it names (empty: none), and
-// whether the window is to come forward (a `--background` start, at login, leaves it as it is).
+// What a later start asks of the running client: the service page it names (empty: none),
+// whether the window is to come forward (a `--background` start, at login, leaves it as it is),
+// and the activation token its launcher gave it (empty: none), without which a compositor
+// refuses to hand the focus to the running client's window.
 struct Activation {
   std::string link;
   bool raise = true;
+  std::string activation_token;
 };
+
+// The activation token the desktop started this process with: `XDG_ACTIVATION_TOKEN` (the
+// Wayland compositor's), else `DESKTOP_STARTUP_ID` (X11 startup notification). Both variables
+// are removed, so that the programs this one starts do not pass the token on as theirs. Empty
+// when there is none or it is not one a compositor hands out.
+[[nodiscard]] std::string take_activation_token();
+// The token among these values of the two variables (null: unset), by the same rule.
+[[nodiscard]] std::string pick_activation_token(const char* xdg_activation_token, const char* desktop_startup_id);
 
 class Instance {
  public:

@@ -34,13 +34,14 @@ namespace {
 
 namespace wm = kestu::runtime::wm;
 
-// Brings the running window to the front for a later start.
-void raise_main_window(const kestu::AppHandle& app) {
+// Brings the running window to the front, with the activation token of the start, click or
+// launch that asked for it (empty: none).
+void raise_main_window(const kestu::AppHandle& app, const std::string& activation_token = {}) {
   auto window = app.get_window("main");
   if (!window) return;
   (void)window->dispatcher().set(wm::Unminimize{});
   (void)window->dispatcher().set(wm::Show{});
-  (void)window->dispatcher().set(wm::SetFocus{});
+  (void)window->dispatcher().set(wm::SetFocus{activation_token});
 }
 
 // Ends the client as destroying its windows does, with the main window's place kept first: no
@@ -87,7 +88,7 @@ void take_activation(const kestu::AppHandle& app, const Activation& request) {
         kestu::util::log_warn(fmt::format("could not open {}: {}", *target, r.error().message()));
     }
   }
-  if (request.raise || !request.link.empty()) raise_main_window(app);
+  if (request.raise || !request.link.empty()) raise_main_window(app, request.activation_token);
 }
 
 // The main window as this start wants it: hidden for `--background`, on the linked page.
@@ -107,10 +108,12 @@ void run(const CommandLine& command) {
   const auto config_home = kestu::util::xdg::config_home();
   if (!data_home || !config_home) kestu::util::fatal("Tovra needs a home directory for its data and settings");
 
-  // Settled before anything is built: a later start must not make a window or run setup.
+  // Settled before anything is built: a later start must not make a window or run setup. The
+  // launcher's token goes with a later start's request; the first start's own window uses it.
+  const std::string activation_token = take_activation_token();
   Instance::Outcome outcome;
-  auto instance =
-      Instance::claim(identifier, *data_home / identifier, outcome, Activation{command.link, !command.background});
+  auto instance = Instance::claim(identifier, *data_home / identifier, outcome,
+                                  Activation{command.link, !command.background, activation_token});
   if (!instance) {
     std::fprintf(stderr, "%s\n", instance.error().c_str());
     std::exit(1);
@@ -142,8 +145,12 @@ void run(const CommandLine& command) {
   auto memory = std::make_shared<WindowMemory>(*config_home / identifier / "window-state.json");
   WindowMemory::install(builder, memory);
   DesktopLife::install(builder, desktop);
-  builder.setup([memory, desktop](kestu::App& app) -> std::expected<void, std::string> {
+  const bool shown_at_start = !command.background;
+  builder.setup([memory, desktop, activation_token, shown_at_start](kestu::App& app) -> std::expected<void, std::string> {
     memory->restore(app.handle());
+    // The window the launcher waits for: the token ends its startup notification on X11 and
+    // lets the compositor focus the window on Wayland.
+    if (shown_at_start && !activation_token.empty()) raise_main_window(app.handle(), activation_token);
     end_on_signals(app.handle(), memory);
     desktop->start([handle = app.handle()] { raise_main_window(handle); },
                    [handle = app.handle(), memory] { end_program(handle, *memory); });

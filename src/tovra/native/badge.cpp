@@ -1,5 +1,7 @@
 // The service page's unread marker in its document title, shown on the launcher entry: the
 // window's own title is the application's and stays so.
+#include <gdk/gdkwayland.h>
+
 #include "kestu/runtime/window/launcher.hpp"
 #include "kestu/util/task/boundary.hpp"
 #include "tovra/native/features.hpp"
@@ -19,6 +21,15 @@ bool owns_badge(const Features& features, WebKitWebView* view) {
 
 }  // namespace
 
+void set_needs_attention(Features& features, GtkWindow* window, bool wanted) {
+  gtk_window_set_urgency_hint(window, wanted);
+  if (features.config->desktop_entry.empty() || features.needs_attention == wanted) return;
+  // Only where the hint reaches no one: on X11 the window manager and panels show the hint.
+  if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) return;
+  features.needs_attention = wanted;
+  kestu::runtime::set_launcher_urgent(wanted || features.unread_urgent, features.config->desktop_entry);
+}
+
 void update_title_badge(Features& features, WebKitWebView* view) {
   if (features.config->desktop_entry.empty()) return;
   (void)kestu::util::guarded("the unread badge", [&] {
@@ -31,8 +42,9 @@ void update_title_badge(Features& features, WebKitWebView* view) {
     std::optional<std::int64_t> count;
     if (badge.kind == service::TitleBadge::Kind::Count) count = badge.count;
     const bool urgent = badge.kind == service::TitleBadge::Kind::Urgent;
-    kestu::runtime::set_unread_badge(count, urgent,
-                                     features.config->desktop_entry);
+    features.unread_urgent = urgent;
+    // A notification's call for attention stays until the window has the focus.
+    kestu::runtime::set_unread_badge(count, urgent || features.needs_attention, features.config->desktop_entry);
     if (features.config->unread_changed) features.config->unread_changed(count, urgent);
   });
 }

@@ -17,6 +17,7 @@ Features::~Features() {
   if (!bus) return;
   if (action_subscription) g_dbus_connection_signal_unsubscribe(bus, action_subscription);
   if (closed_subscription) g_dbus_connection_signal_unsubscribe(bus, closed_subscription);
+  if (token_subscription) g_dbus_connection_signal_unsubscribe(bus, token_subscription);
   g_object_unref(bus);
 }
 

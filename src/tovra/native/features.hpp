@@ -46,13 +46,16 @@ struct Features {
     // The notification server's unique bus name, which alone may speak of this notification.
     std::string server;
     std::uint64_t order = 0;  // when it was recorded: the oldest is dropped first
+    // The server's activation token for the click it is about to report (ActivationToken
+    // comes just before ActionInvoked); empty until then.
+    std::string activation_token;
   };
   // A server that keeps every notification never reports them closed.
   static constexpr std::size_t kMaxNotifications = 100;
   std::map<std::uint32_t, Record> notifications;
   std::uint64_t next_notification_order = 0;
   GDBusConnection* bus = nullptr;  // owned
-  guint action_subscription = 0, closed_subscription = 0;
+  guint action_subscription = 0, closed_subscription = 0, token_subscription = 0;
   // Whether the server renders markup in a notification's body, asked once; notifications
   // made before the answer wait for it.
   enum class BodyMarkup : std::uint8_t { Unknown, Asking, Plain, Parsed };
@@ -69,6 +72,11 @@ struct Features {
   bool badge_shown = false;
   // Whether the person was told, this run, that calls need a WebKitGTK built with WebRTC.
   bool told_calls_unavailable = false;
+  // The launcher's urgent flag is shared: the title's unread marker without a count sets it, and
+  // on Wayland, where a window's urgency hint reaches no one, so does a notification while the
+  // window is in the background, until the window has the focus again.
+  bool unread_urgent = false;
+  bool needs_attention = false;
 
   // The service page's questions for the files of a drop, while a worker reads them; the
   // worker knows only the id, so that the WebKit objects stay on the main thread.
@@ -101,6 +109,9 @@ bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotif
 void init_notification_permissions(Features& features, WebKitWebContext* context);
 // Sets or clears the launcher's badge and urgency from the main window's chat page title.
 void update_title_badge(Features& features, WebKitWebView* view);
+// Sets or clears a window's call for attention: its urgency hint, and on Wayland, where the
+// hint has no effect, the launcher's urgent flag.
+void set_needs_attention(Features& features, GtkWindow* window, bool wanted);
 // Applies the remembered zoom to the view and follows the zoom keys (Ctrl with +, - and 0) and
 // Ctrl with the wheel.
 void connect_zoom_keys(Features& features, WebKitWebView* view);

@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "kestu/runtime/log.hpp"
+#include "kestu/runtime/window/activation.hpp"
 #include "kestu/util/log.hpp"
 #include "kestu/util/task/boundary.hpp"
 #include "tovra/native/features.hpp"
@@ -62,7 +64,7 @@ void on_action_invoked(GDBusConnection*, const gchar* sender, const gchar*, cons
     guint32 id = 0;
     const gchar* action = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &action);
-    const Features::Record* record = record_from(*features, sender, id);
+    Features::Record* record = record_from(*features, sender, id);
     if (!record) return;
     const Features::Shown shown = record->shown;
     if (!shown.file.empty()) {
@@ -70,12 +72,28 @@ void on_action_invoked(GDBusConnection*, const gchar* sender, const gchar*, cons
         run_file_action(*features, action, shown.file);
       return;
     }
+    // The server's token for this click, when it sent one: without it a Wayland compositor
+    // does not hand the focus over.
+    const std::string token = std::exchange(record->activation_token, {});
     if (GtkWindow* window = features->host->window(shown.window)) {
-      gtk_window_set_urgency_hint(window, FALSE);
-      gtk_window_present_with_time(window, GDK_CURRENT_TIME);
+      set_needs_attention(*features, window, false);
+      kestu::runtime::present_window(window, token);
     }
     // The page's onclick runs; the service closes the bubble itself.
     if (shown.notification) webkit_notification_clicked(shown.notification.get());
+  });
+}
+
+// Sent by the server just before it reports the click on a notification (ActionInvoked).
+void on_activation_token(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                         GVariant* parameters, gpointer data) noexcept {
+  auto* features = static_cast<Features*>(data);
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+  (void)util::guarded("notification activation token", [&] {
+    guint32 id = 0;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    if (Features::Record* record = record_from(*features, sender, id)) record->activation_token = token;
   });
 }
 
@@ -112,6 +130,9 @@ GDBusConnection* notification_bus(Features& features) {
   features.closed_subscription = g_dbus_connection_signal_subscribe(features.bus, kName, kName, "NotificationClosed",
                                                                     kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed,
                                                                     &features, nullptr);
+  features.token_subscription = g_dbus_connection_signal_subscribe(features.bus, kName, kName, "ActivationToken", kPath,
+                                                                   nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                   on_activation_token, &features, nullptr);
   return features.bus;
 }
 
@@ -180,7 +201,7 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) noexc
         return;
       }
     }
-    record(*features, id, {std::move(pending->shown), server ? server : "", 0});
+    record(*features, id, {std::move(pending->shown), server ? server : "", 0, {}});
   });
   g_object_unref(reply);
 }
@@ -240,8 +261,10 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) noexc
   });
 }
 
-gboolean on_window_focus(GtkWidget* widget, GdkEventFocus*, gpointer) noexcept {
-  gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+gboolean on_window_focus(GtkWidget* widget, GdkEventFocus*, gpointer data) noexcept {
+  (void)util::guarded("attention on focus", [&] {
+    set_needs_attention(*static_cast<Features*>(data), GTK_WINDOW(widget), false);
+  });
   return FALSE;
 }
 
@@ -258,7 +281,7 @@ bool show_page_notification(Features& features, WebKitWebView* view, WebKitNotif
   const WindowId window_id = window_of(features, view);
   // A window in the background asks for attention as well.
   if (GtkWindow* window = features.host->window(window_id); window && !gtk_window_is_active(window))
-    gtk_window_set_urgency_hint(window, TRUE);
+    set_needs_attention(features, window, true);
   (void)util::guarded("showing a notification", [&] {
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
@@ -303,7 +326,7 @@ void connect_notifications(Features& features, WebKitWebView* view, WindowId win
     // Once per window, however many web views it holds.
     if (!g_object_get_data(G_OBJECT(window), "tovra-urgency-reset")) {
       g_object_set_data(G_OBJECT(window), "tovra-urgency-reset", GINT_TO_POINTER(1));
-      g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus), nullptr);
+      g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus), &features);
     }
   }
 }

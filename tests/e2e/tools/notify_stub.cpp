@@ -6,7 +6,9 @@
 // The test activates a notification with
 //   gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications
 //     --method org.kestu.Test.Invoke <id> <action>
-// which emits ActionInvoked as a notification bubble does when it is clicked, and
+// which emits ActionInvoked as a notification bubble does when it is clicked,
+//   ... --method org.kestu.Test.InvokeWithToken <id> <action> <token>
+// which emits ActivationToken with <token> first, as a server on Wayland does for a click, and
 //   ... --method org.kestu.Test.Forge <signal> <id> <action>
 // which sends ActionInvoked or NotificationClosed about <id> from a second bus connection: a
 // client that does not own the service's name, as any program on the session bus could.
@@ -35,8 +37,11 @@ constexpr const char* kXml =
     "<arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
     "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
     "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
+    "<signal name='ActivationToken'><arg type='u'/><arg type='s'/></signal>"
     "</interface><interface name='org.kestu.Test'>"
     "<method name='Invoke'><arg type='u' direction='in'/><arg type='s' direction='in'/></method>"
+    "<method name='InvokeWithToken'><arg type='u' direction='in'/><arg type='s' direction='in'/>"
+    "<arg type='s' direction='in'/></method>"
     "<method name='Forge'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
     "<arg type='s' direction='in'/></method>"
     "</interface></node>";
@@ -96,6 +101,15 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar* path, const gchar*
     guint32 id;
     const gchar* action;
     g_variant_get(params, "(u&s)", &id, &action);
+    g_dbus_connection_emit_signal(bus, nullptr, path, "org.freedesktop.Notifications", "ActionInvoked",
+                                  g_variant_new("(us)", id, action), nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else if (m == "InvokeWithToken" && std::string(interface) == "org.kestu.Test") {
+    guint32 id;
+    const gchar *action, *token;
+    g_variant_get(params, "(u&s&s)", &id, &action, &token);
+    g_dbus_connection_emit_signal(bus, nullptr, path, "org.freedesktop.Notifications", "ActivationToken",
+                                  g_variant_new("(us)", id, token), nullptr);
     g_dbus_connection_emit_signal(bus, nullptr, path, "org.freedesktop.Notifications", "ActionInvoked",
                                   g_variant_new("(us)", id, action), nullptr);
     g_dbus_method_invocation_return_value(invocation, nullptr);

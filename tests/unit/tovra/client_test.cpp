@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +162,35 @@ TEST(Instance, BusNameAndPathFromTheIdentifier) {
     EXPECT_EQ(tovra::instance_bus_name(c.identifier), c.name) << c.identifier;
     EXPECT_EQ(tovra::instance_object_path(c.name), c.path) << c.identifier;
   }
+}
+
+TEST(Instance, TheActivationTokenIsTheCompositorsElseTheStartupIdAndOnlyAPrintableWord) {
+  struct Case {
+    const char* xdg_activation_token;
+    const char* desktop_startup_id;
+    std::string want;
+  };
+  const std::string longest(512, 'a');
+  const std::string too_long(513, 'a');
+  for (const Case& c : {Case{"5166b2ca2243dba2", nullptr, "5166b2ca2243dba2"},
+                        Case{nullptr, "host-12-34-tovra-0_TIME5678", "host-12-34-tovra-0_TIME5678"},
+                        Case{"wayland", "x11", "wayland"}, Case{"", "x11", "x11"},
+                        Case{"two words", "x11", "x11"}, Case{"line\n", nullptr, ""}, Case{"t\xc3\xb6k", nullptr, ""},
+                        Case{longest.c_str(), nullptr, longest}, Case{too_long.c_str(), "x11", "x11"},
+                        Case{nullptr, nullptr, ""}}) {
+    EXPECT_EQ(tovra::pick_activation_token(c.xdg_activation_token, c.desktop_startup_id), c.want)
+        << (c.xdg_activation_token ? c.xdg_activation_token : "(unset)") << " / "
+        << (c.desktop_startup_id ? c.desktop_startup_id : "(unset)");
+  }
+}
+
+TEST(Instance, TakingTheActivationTokenLeavesNoneForTheProgramsStartedLater) {
+  ::setenv("XDG_ACTIVATION_TOKEN", "from-the-compositor", 1);
+  ::setenv("DESKTOP_STARTUP_ID", "from-the-launcher_TIME1", 1);
+  EXPECT_EQ(tovra::take_activation_token(), "from-the-compositor");
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+  EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr);
+  EXPECT_EQ(tovra::take_activation_token(), "");
 }
 
 }  // namespace

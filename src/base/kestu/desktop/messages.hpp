@@ -77,7 +77,9 @@ struct SetMaxSize { std::optional<Size> size; };
 struct SetSizeConstraints { WindowSizeConstraints constraints; };
 struct SetPosition { Position position; };
 struct SetFullscreen { bool value; };
-struct SetFocus {};
+// With the activation token of the request that asked for it (empty: none), which the
+// compositor or window manager weighs before it hands over the focus.
+struct SetFocus { std::string activation_token; };
 struct SetFocusable { bool value; };
 struct SetIcon { Icon icon; };
 struct SetSkipTaskbar { bool value; };

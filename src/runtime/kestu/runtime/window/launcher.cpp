@@ -56,6 +56,13 @@ void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, con
   emit_update(desktop_filename, g_variant_builder_end(&builder));
 }
 
+void set_launcher_urgent(bool urgent, const std::string& desktop_filename) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&builder, "{sv}", "urgent", g_variant_new_boolean(urgent));
+  emit_update(desktop_filename, g_variant_builder_end(&builder));
+}
+
 void set_progress_bar(const ProgressBarState& state) {
   if (!state.desktop_filename) return;
   GVariantBuilder builder;

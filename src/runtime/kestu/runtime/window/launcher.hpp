@@ -14,5 +14,7 @@ void set_badge_count(const std::optional<std::int64_t>& count, const std::option
 void set_progress_bar(const ProgressBarState& state);
 // Count and urgency in one launcher update, as a page's unread marker sets them.
 void set_unread_badge(const std::optional<std::int64_t>& count, bool urgent, const std::string& desktop_filename);
+// The urgency alone, leaving count and progress as they are.
+void set_launcher_urgent(bool urgent, const std::string& desktop_filename);
 
 }  // namespace kestu::runtime

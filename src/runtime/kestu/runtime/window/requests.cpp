@@ -1,5 +1,6 @@
 // The main thread's side of every window request: one overload per request, each a few GTK
 // calls or a call into the file that owns that concern.
+#include "kestu/runtime/window/activation.hpp"
 #include "kestu/runtime/window/app_theme.hpp"
 #include "kestu/runtime/window/geometry.hpp"
 #include "kestu/runtime/window/pointer.hpp"
@@ -92,7 +93,7 @@ struct Executor {
   void operator()(wm::SetSizeConstraints& r) { set_size_constraints(g, r.constraints); }
   void operator()(wm::SetPosition& r) { set_outer_position(g, r.position); }
   void operator()(wm::SetFullscreen& r) { r.value ? gtk_window_fullscreen(g) : gtk_window_unfullscreen(g); }
-  void operator()(wm::SetFocus&) { gtk_window_present(g); }
+  void operator()(wm::SetFocus& r) { present_window(g, r.activation_token); }
   void operator()(wm::SetFocusable& r) {
     gtk_window_set_accept_focus(g, r.value);
     gtk_window_set_focus_on_map(g, r.value);
