@@ -22,10 +22,11 @@ inline constexpr std::size_t kMaxRequestBody = std::size_t{512} << 20;
 // The bytes, or the text a refused body is answered with.
 using BodyRead = util::UniqueFunction<void(std::expected<std::vector<std::uint8_t>, std::string>)>;
 
-// Reads `stream` to its end with asynchronous reads on the thread-default main context and
-// calls `done` once, from that context and never before this returns: with the bytes, or with
-// the refusal when more than `limit` bytes arrive (at most limit + 1 are ever held), when the
-// declared length is already over the limit (nothing is read then), or when a read fails.
+// Reads `stream` to its end on the thread-default main context, never waiting (non-blocking
+// reads of a stream that can be polled, asynchronous reads of any other), and calls `done`
+// once, from that context and never before this returns: with the bytes, or with the refusal
+// when more than `limit` bytes arrive (at most limit + 1 are ever read), when the declared
+// length is already over the limit (nothing is read then), or when a read fails.
 // Takes its own reference to the stream.
 void read_body_async(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared_length,
                      BodyRead done);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <expected>
 #include <optional>
 #include <string>
@@ -74,6 +75,40 @@ TEST(RequestBody, ReadsUpToTheLimitAndRefusesPastIt) {
     } else {
       ASSERT_FALSE(out) << c.name;
       EXPECT_EQ(out.error(), "request body is larger than 3145728 bytes") << c.name;
+    }
+  }
+}
+
+// A stream that cannot be polled (a file: GLib reads it on its thread pool) is read with
+// asynchronous reads instead, to the same outcomes.
+TEST(RequestBody, StreamThatCannotBePolledIsReadAlike) {
+  const std::size_t limit = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+    bool accepted;
+  } cases[] = {{"empty", 0, true}, {"small", 300, true}, {"many chunks, exactly the limit", limit, true},
+               {"one byte past the limit", limit + 1, false}};
+  for (const auto& c : cases) {
+    const auto bytes = body_pattern(c.size);
+    char path[] = "/tmp/request-body-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    GFile* file = g_file_new_for_path(path);
+    GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
+    g_object_unref(file);
+    ::unlink(path);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_FALSE(G_IS_POLLABLE_INPUT_STREAM(stream) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)));
+    const BodyOutcome out = read_body(G_INPUT_STREAM(stream), limit);
+    if (c.accepted) {
+      ASSERT_TRUE(out) << c.name << ": " << out.error();
+      EXPECT_EQ(*out, bytes) << c.name;
+    } else {
+      ASSERT_FALSE(out) << c.name;
+      EXPECT_EQ(out.error(), "request body is larger than 1048576 bytes") << c.name;
     }
   }
 }
