@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kestu/ipc/request_body.hpp"
+#include "support/async_only_stream.hpp"
 
 namespace kestu::ipc {
 namespace {
@@ -79,8 +80,8 @@ TEST(RequestBody, ReadsUpToTheLimitAndRefusesPastIt) {
   }
 }
 
-// A stream that cannot be polled (a file: GLib reads it on its thread pool) is read with
-// asynchronous reads instead, to the same outcomes.
+// A stream that cannot be polled is read with asynchronous reads instead, to the same
+// outcomes. Its reads complete on the loop (a file's would run on GLib's thread pool).
 TEST(RequestBody, StreamThatCannotBePolledIsReadAlike) {
   const std::size_t limit = std::size_t{1} << 20;
   const struct {
@@ -91,18 +92,9 @@ TEST(RequestBody, StreamThatCannotBePolledIsReadAlike) {
                {"one byte past the limit", limit + 1, false}};
   for (const auto& c : cases) {
     const auto bytes = body_pattern(c.size);
-    char path[] = "/tmp/request-body-XXXXXX";
-    const int fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    GFile* file = g_file_new_for_path(path);
-    GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
-    g_object_unref(file);
-    ::unlink(path);
-    ASSERT_NE(stream, nullptr);
-    ASSERT_FALSE(G_IS_POLLABLE_INPUT_STREAM(stream) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)));
-    const BodyOutcome out = read_body(G_INPUT_STREAM(stream), limit);
+    GInputStream* stream = testing::async_only_stream_new(bytes);
+    ASSERT_FALSE(G_IS_POLLABLE_INPUT_STREAM(stream));
+    const BodyOutcome out = read_body(stream, limit);
     if (c.accepted) {
       ASSERT_TRUE(out) << c.name << ": " << out.error();
       EXPECT_EQ(*out, bytes) << c.name;
