@@ -167,6 +167,15 @@ void read_body_async(GInputStream* stream, std::size_t limit, std::optional<std:
   read_more(std::move(reader));
 }
 
+void read_body_eagerly(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared_length,
+                       BodyRead done) {
+  auto reader = std::make_unique<Reader>(stream, limit, std::move(done));
+  if (declared_length && *declared_length > limit) return reader->done(std::unexpected(too_large(limit)));
+  if (declared_length) reader->bytes.reserve(static_cast<std::size_t>(*declared_length));
+  if (reader->pollable) return read_ready(std::move(reader));
+  read_more(std::move(reader));
+}
+
 std::optional<std::uint64_t> declared_body_length(const std::string* content_length) {
   if (!content_length || content_length->empty()) return std::nullopt;
   std::uint64_t n = 0;

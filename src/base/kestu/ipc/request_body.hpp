@@ -31,6 +31,13 @@ using BodyRead = util::UniqueFunction<void(std::expected<std::vector<std::uint8_
 void read_body_async(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared_length,
                      BodyRead done);
 
+// The same, for a caller that may be answered at once: what the stream has ready is read
+// before this returns, and a body that is all there (a call's, which WebKit holds in memory)
+// is answered before this returns too, without waiting for a turn of the loop. The rest of a
+// body comes as read_body_async's does.
+void read_body_eagerly(GInputStream* stream, std::size_t limit, std::optional<std::uint64_t> declared_length,
+                       BodyRead done);
+
 // The declared length of a request body: its Content-Length header as a plain decimal number.
 [[nodiscard]] std::optional<std::uint64_t> declared_body_length(const std::string* content_length);
 

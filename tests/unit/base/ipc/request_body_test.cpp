@@ -105,6 +105,49 @@ TEST(RequestBody, StreamThatCannotBePolledIsReadAlike) {
   }
 }
 
+// The eager reader answers before it returns whenever the body is all there, and otherwise
+// as the asynchronous one does, to the same outcomes.
+TEST(RequestBody, EagerReadAnswersAtOnceWhenTheBodyIsReady) {
+  const std::size_t limit = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+    bool pollable;
+    std::optional<std::uint64_t> declared;
+    bool accepted;
+    bool at_once;
+  } cases[] = {
+      {"empty", 0, true, std::nullopt, true, true},
+      {"small", 300, true, 300, true, true},
+      {"many chunks, exactly the limit", limit, true, std::nullopt, true, true},
+      {"one byte past the limit", limit + 1, true, std::nullopt, false, true},
+      {"declared over the limit", 10, true, limit + 1, false, true},
+      // Bytes that must be waited for come from the loop.
+      {"cannot be polled", 300, false, std::nullopt, true, false},
+      {"cannot be polled, past the limit", limit + 1, false, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = body_pattern(c.size);
+    GInputStream* stream = c.pollable ? memory_stream(bytes) : testing::async_only_stream_new(bytes);
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    std::optional<BodyOutcome> got;
+    read_body_eagerly(stream, limit, c.declared, [&](BodyOutcome o) { got = std::move(o); });
+    g_object_unref(stream);
+    EXPECT_EQ(got.has_value(), c.at_once) << c.name;
+    while (!got) g_main_context_iteration(context, TRUE);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (c.accepted) {
+      ASSERT_TRUE(*got) << c.name << ": " << got->error();
+      EXPECT_EQ(**got, bytes) << c.name;
+    } else {
+      ASSERT_FALSE(*got) << c.name;
+      EXPECT_EQ(got->error(), "request body is larger than 1048576 bytes") << c.name;
+    }
+  }
+}
+
 // A body without end (a page can stream one) is refused once the limit is passed. It comes
 // through a socket, which the loop polls as it polls a web process's stream; a file such as
 // /dev/zero would be read on GLib's thread pool instead.

@@ -15,7 +15,7 @@ namespace kestu::runtime {
 
 namespace {
 
-// Method, address and headers; the body is read apart, without blocking (read_body_async).
+// Method, address and headers; the body is read apart, without blocking (read_body_eagerly).
 HttpRequest read_head(WebKitURISchemeRequest* request) {
   HttpRequest out;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) out.method = method;
@@ -103,9 +103,11 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
   auto body = util::GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body) return run_handler(handler->second, state->label, std::move(head), std::move(responder));
   // The web view may be gone when the body has arrived; the handler and label are kept, and
-  // the handler answers for a web view it no longer finds.
+  // the handler answers for a web view it no longer finds. A call's body is normally all there,
+  // and is then handled at once, as a request without a body is: a turn of the loop for it
+  // would cost a call more than reading it does.
   const auto declared = ipc::declared_body_length(ipc::find_header(head.headers, "Content-Length"));
-  ipc::read_body_async(body.get(), ipc::kMaxRequestBody, declared,
+  ipc::read_body_eagerly(body.get(), ipc::kMaxRequestBody, declared,
                        [handler = handler->second, label = state->label, head = std::move(head),
                         responder = std::move(responder)](auto bytes) mutable {
                          // Every custom scheme refuses it alike, in the form a page of the ipc
