@@ -63,8 +63,10 @@ void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> answer)
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Registered once per scheme, so a request's scheme is known without asking WebKit for it.
 struct SchemeData {
   DesktopRuntime* runtime;
+  std::string scheme;
 };
 
 void run_handler(const UriSchemeHandler& handler, const std::string& label, HttpRequest request,
@@ -75,15 +77,13 @@ void run_handler(const UriSchemeHandler& handler, const std::string& label, Http
 
 // Returns once the request is handed to a responder (which finishes it whatever happens next),
 // or after finishing it here.
-void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& handed) {
+void serve(DesktopRuntime* runtime, const std::string& scheme, WebKitURISchemeRequest* request, bool& handed) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   WebviewState* state = view ? webview_state(view) : nullptr;
-  const char* scheme = webkit_uri_scheme_request_get_scheme(request);
-  auto handler = state ? state->schemes.find(scheme ? scheme : "") : decltype(state->schemes.end()){};
+  auto handler = state ? state->schemes.find(scheme) : decltype(state->schemes.end()){};
   if (!state || handler == state->schemes.end()) {
     handed = true;
-    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
-                             fmt::format("no handler for scheme {}", scheme ? scheme : ""));
+    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, fmt::format("no handler for scheme {}", scheme));
   }
   // The reference is released on the main thread when the request is finished, whichever
   // thread answered, so the request object never dies elsewhere.
@@ -121,7 +121,8 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
 // Serves every custom scheme of every web view.
 void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
   bool handed = false;
-  util::guarded("custom scheme request", [&] { serve(static_cast<SchemeData*>(data)->runtime, request, handed); },
+  const auto* scheme = static_cast<SchemeData*>(data);
+  util::guarded("custom scheme request", [&] { serve(scheme->runtime, scheme->scheme, request, handed); },
                 [&](std::string_view what) {
                   // WebKit would wait for an answer for ever.
                   if (!handed) finish_with_error(request, G_IO_ERROR, G_IO_ERROR_FAILED, std::string(what));
@@ -131,7 +132,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
 }  // namespace
 
 void register_custom_scheme(DesktopRuntime& runtime, WebKitWebContext* context, const std::string& scheme) {
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request, new SchemeData{&runtime},
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request, new SchemeData{&runtime, scheme},
                                          [](gpointer p) noexcept { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
