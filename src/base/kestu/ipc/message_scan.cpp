@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "kestu/ipc/headers.hpp"
+
 namespace kestu::ipc {
 
 namespace {
@@ -53,6 +55,18 @@ class Scan {
     return static_cast<std::uint32_t>(value);
   }
 
+  std::optional<bool> plain_bool() {
+    space();
+    for (const bool value : {true, false}) {
+      const std::string_view word = value ? "true" : "false";
+      if (t_.substr(i_).starts_with(word)) {
+        i_ += word.size();
+        return value;
+      }
+    }
+    return std::nullopt;
+  }
+
   // Where one value ends, by its quotes and brackets only; what is inside is for the parser.
   std::optional<std::string_view> value_text() {
     space();
@@ -101,15 +115,39 @@ class Scan {
   std::size_t i_ = 0;
 };
 
-// The options the bridge writes; any other options go to the general parser.
+// The options the bridge writes: whether its scheme path has failed and, beside any headers
+// of the caller's, its page token, which it sends with every call. Any other options (a
+// caller's own headers among them) go to the general parser.
 std::optional<RequestOptions> plain_options(std::string_view text) {
   RequestOptions options;
-  if (text == "null" || text == "{}" || text == R"({"customProtocolIpcBlocked":false})") return options;
-  if (text == R"({"customProtocolIpcBlocked":true})") {
-    options.custom_protocol_ipc_blocked = true;
-    return options;
-  }
-  return std::nullopt;
+  if (text == "null") return options;
+  Scan scan(text);
+  if (!scan.eat('{')) return std::nullopt;
+  if (scan.eat('}')) return options;
+  bool headers = false;
+  bool blocked = false;
+  do {
+    const auto name = scan.plain_string();
+    if (!name || !scan.eat(':')) return std::nullopt;
+    if (*name == "headers" && !headers) {
+      headers = true;
+      if (!scan.eat('{')) return std::nullopt;
+      const auto header = scan.plain_string();
+      if (!header || *header != kPageTokenHeader || !scan.eat(':')) return std::nullopt;
+      const auto token = scan.plain_string();
+      if (!token || !scan.eat('}')) return std::nullopt;
+      options.headers.emplace_back(*header, *token);
+    } else if (*name == "customProtocolIpcBlocked" && !blocked) {
+      blocked = true;
+      const auto value = scan.plain_bool();
+      if (!value) return std::nullopt;
+      options.custom_protocol_ipc_blocked = *value;
+    } else {
+      return std::nullopt;
+    }
+  } while (scan.eat(','));
+  if (!scan.eat('}') || !scan.at_end()) return std::nullopt;
+  return options;
 }
 
 }  // namespace

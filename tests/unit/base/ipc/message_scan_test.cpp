@@ -26,6 +26,11 @@ TEST(ScanPlainMessage, TakesTheBridgesMessagesAsTheParserReadsThem) {
       R"({"cmd":"c","callback":1,"error":2,"payload":"text \u00e9","options":null,"__KESTU_INVOKE_KEY__":"k"})",
       R"({"cmd":"c","callback":1,"error":2,"payload":12.5e3,"options":{},"__KESTU_INVOKE_KEY__":"k"})",
       R"({"__KESTU_INVOKE_KEY__":"k","payload":null,"error":2,"callback":1,"cmd":""})",
+      // The page token the bridge sends with every posted call.
+      R"({"cmd":"greet","callback":1,"error":2,"options":{"headers":{"Kestu-Page-Token":"0f9a"},)"
+      R"("customProtocolIpcBlocked":true},"payload":{"name":"n"},"__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"options":{ "customProtocolIpcBlocked" : false , "headers" : { )"
+      R"("Kestu-Page-Token" : "" } },"payload":{},"__KESTU_INVOKE_KEY__":"k"})",
   };
   for (const char* text : texts) {
     auto plain = scan_plain_message(text);
@@ -46,7 +51,19 @@ TEST(ScanPlainMessage, LeavesEverythingElseToTheParser) {
       "{\"cmd\":\"caf\xC3\xA9\",\"callback\":1,\"error\":2,\"payload\":{},\"__KESTU_INVOKE_KEY__\":\"k\"}",
       R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"b"}},"__KESTU_INVOKE_KEY__":"k"})",
       R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":[],"__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Kestu-Page-Token":"t","X-A":"b"}},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"kestu-page-token":"t"}},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Kestu-Page-Token":"t\u0041"}},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"customProtocolIpcBlocked":1},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
       // Faults, each of which the parser words.
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Kestu-Page-Token":7}},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"customProtocolIpcBlocked":truex},)"
+      R"("__KESTU_INVOKE_KEY__":"k"})",
       R"({"cmd":"c","callback":1,"error":2,"payload":{}})",
       R"({"cmd":"c","callback":-1,"error":2,"payload":{},"__KESTU_INVOKE_KEY__":"k"})",
       R"({"cmd":"c","callback":01,"error":2,"payload":{},"__KESTU_INVOKE_KEY__":"k"})",

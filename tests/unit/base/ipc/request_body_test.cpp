@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <expected>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kestu/ipc/request_body.hpp"
+#include "support/async_only_stream.hpp"
 
 namespace kestu::ipc {
 namespace {
@@ -74,6 +76,74 @@ TEST(RequestBody, ReadsUpToTheLimitAndRefusesPastIt) {
     } else {
       ASSERT_FALSE(out) << c.name;
       EXPECT_EQ(out.error(), "request body is larger than 3145728 bytes") << c.name;
+    }
+  }
+}
+
+// A stream that cannot be polled is read with asynchronous reads instead, to the same
+// outcomes. Its reads complete on the loop (a file's would run on GLib's thread pool).
+TEST(RequestBody, StreamThatCannotBePolledIsReadAlike) {
+  const std::size_t limit = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+    bool accepted;
+  } cases[] = {{"empty", 0, true}, {"small", 300, true}, {"many chunks, exactly the limit", limit, true},
+               {"one byte past the limit", limit + 1, false}};
+  for (const auto& c : cases) {
+    const auto bytes = body_pattern(c.size);
+    GInputStream* stream = testing::async_only_stream_new(bytes);
+    ASSERT_FALSE(G_IS_POLLABLE_INPUT_STREAM(stream));
+    const BodyOutcome out = read_body(stream, limit);
+    if (c.accepted) {
+      ASSERT_TRUE(out) << c.name << ": " << out.error();
+      EXPECT_EQ(*out, bytes) << c.name;
+    } else {
+      ASSERT_FALSE(out) << c.name;
+      EXPECT_EQ(out.error(), "request body is larger than 1048576 bytes") << c.name;
+    }
+  }
+}
+
+// The eager reader answers before it returns whenever the body is all there, and otherwise
+// as the asynchronous one does, to the same outcomes.
+TEST(RequestBody, EagerReadAnswersAtOnceWhenTheBodyIsReady) {
+  const std::size_t limit = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+    bool pollable;
+    std::optional<std::uint64_t> declared;
+    bool accepted;
+    bool at_once;
+  } cases[] = {
+      {"empty", 0, true, std::nullopt, true, true},
+      {"small", 300, true, 300, true, true},
+      {"many chunks, exactly the limit", limit, true, std::nullopt, true, true},
+      {"one byte past the limit", limit + 1, true, std::nullopt, false, true},
+      {"declared over the limit", 10, true, limit + 1, false, true},
+      // Bytes that must be waited for come from the loop.
+      {"cannot be polled", 300, false, std::nullopt, true, false},
+      {"cannot be polled, past the limit", limit + 1, false, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = body_pattern(c.size);
+    GInputStream* stream = c.pollable ? memory_stream(bytes) : testing::async_only_stream_new(bytes);
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    std::optional<BodyOutcome> got;
+    read_body_eagerly(stream, limit, c.declared, [&](BodyOutcome o) { got = std::move(o); });
+    g_object_unref(stream);
+    EXPECT_EQ(got.has_value(), c.at_once) << c.name;
+    while (!got) g_main_context_iteration(context, TRUE);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (c.accepted) {
+      ASSERT_TRUE(*got) << c.name << ": " << got->error();
+      EXPECT_EQ(**got, bytes) << c.name;
+    } else {
+      ASSERT_FALSE(*got) << c.name;
+      EXPECT_EQ(got->error(), "request body is larger than 1048576 bytes") << c.name;
     }
   }
 }

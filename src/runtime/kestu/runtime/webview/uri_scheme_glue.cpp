@@ -15,7 +15,7 @@ namespace kestu::runtime {
 
 namespace {
 
-// Method, address and headers; the body is read apart, without blocking (read_body_async).
+// Method, address and headers; the body is read apart, without blocking (read_body_eagerly).
 HttpRequest read_head(WebKitURISchemeRequest* request) {
   HttpRequest out;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) out.method = method;
@@ -63,8 +63,10 @@ void finish(WebKitURISchemeRequest* request, std::optional<HttpResponse> answer)
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Registered once per scheme, so a request's scheme is known without asking WebKit for it.
 struct SchemeData {
   DesktopRuntime* runtime;
+  std::string scheme;
 };
 
 void run_handler(const UriSchemeHandler& handler, const std::string& label, HttpRequest request,
@@ -75,15 +77,13 @@ void run_handler(const UriSchemeHandler& handler, const std::string& label, Http
 
 // Returns once the request is handed to a responder (which finishes it whatever happens next),
 // or after finishing it here.
-void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& handed) {
+void serve(DesktopRuntime* runtime, const std::string& scheme, WebKitURISchemeRequest* request, bool& handed) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   WebviewState* state = view ? webview_state(view) : nullptr;
-  const char* scheme = webkit_uri_scheme_request_get_scheme(request);
-  auto handler = state ? state->schemes.find(scheme ? scheme : "") : decltype(state->schemes.end()){};
+  auto handler = state ? state->schemes.find(scheme) : decltype(state->schemes.end()){};
   if (!state || handler == state->schemes.end()) {
     handed = true;
-    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
-                             fmt::format("no handler for scheme {}", scheme ? scheme : ""));
+    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, fmt::format("no handler for scheme {}", scheme));
   }
   // The reference is released on the main thread when the request is finished, whichever
   // thread answered, so the request object never dies elsewhere.
@@ -103,9 +103,11 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
   auto body = util::GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body) return run_handler(handler->second, state->label, std::move(head), std::move(responder));
   // The web view may be gone when the body has arrived; the handler and label are kept, and
-  // the handler answers for a web view it no longer finds.
+  // the handler answers for a web view it no longer finds. A call's body is normally all there,
+  // and is then handled at once, as a request without a body is: a turn of the loop for it
+  // would cost a call more than reading it does.
   const auto declared = ipc::declared_body_length(ipc::find_header(head.headers, "Content-Length"));
-  ipc::read_body_async(body.get(), ipc::kMaxRequestBody, declared,
+  ipc::read_body_eagerly(body.get(), ipc::kMaxRequestBody, declared,
                        [handler = handler->second, label = state->label, head = std::move(head),
                         responder = std::move(responder)](auto bytes) mutable {
                          // Every custom scheme refuses it alike, in the form a page of the ipc
@@ -119,7 +121,8 @@ void serve(DesktopRuntime* runtime, WebKitURISchemeRequest* request, bool& hande
 // Serves every custom scheme of every web view.
 void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
   bool handed = false;
-  util::guarded("custom scheme request", [&] { serve(static_cast<SchemeData*>(data)->runtime, request, handed); },
+  const auto* scheme = static_cast<SchemeData*>(data);
+  util::guarded("custom scheme request", [&] { serve(scheme->runtime, scheme->scheme, request, handed); },
                 [&](std::string_view what) {
                   // WebKit would wait for an answer for ever.
                   if (!handed) finish_with_error(request, G_IO_ERROR, G_IO_ERROR_FAILED, std::string(what));
@@ -129,7 +132,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) noexcept {
 }  // namespace
 
 void register_custom_scheme(DesktopRuntime& runtime, WebKitWebContext* context, const std::string& scheme) {
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request, new SchemeData{&runtime},
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request, new SchemeData{&runtime, scheme},
                                          [](gpointer p) noexcept { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
