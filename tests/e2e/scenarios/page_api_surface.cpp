@@ -1,6 +1,6 @@
 // What a remote page can observe of the injected scripts' globals stays as it is, whether its
-// first touch of the global API is a look at its members or an attempt to change them, and
-// after the API has been used: every object reachable from the page globals, its keys in
+// first touch of the global API is a look at its members, an attempt to change them or a use,
+// and after the API has been used: every object reachable from the page globals, its keys in
 // order, their attributes and what they hold (surface/record.js), and the answers and errors
 // of the reflective operations on each namespace, against surface/expected.json.
 // With KESTU_SURFACE_WRITE=<file> the scenario writes what it saw there instead of checking, to
@@ -31,15 +31,16 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// A fresh document whose first use of the API is `first`, then `then` (a script run after the
-// first record), then a second record.
-Json record(const Webview& view, int port, int load, const std::string& recorder, const std::string& first,
-            const std::string& then) {
+// A fresh document: `before` (a use of the API, or nothing) as the page's first touch of the
+// API, a record (probes first when `first` is "probes"), `then`, and a second record.
+Json record(const Webview& view, int port, int load, const std::string& recorder, const std::string& before,
+            const std::string& first, const std::string& then) {
   const std::string url = fmt::format("http://127.0.0.1:{}/page.html?load={}", port, load);
   (void)view.dispatcher().set(runtime::vm::Navigate{url});
   e2e::wait_for_js(view, fmt::format("location.href === {} && window.__pageReady === true", Json(url).dump()),
                    "surface page loaded");
   (void)e2e::eval(view, recorder);
+  if (!before.empty()) (void)e2e::eval(view, before);
   Json seen;
   seen["before"] = e2e::eval_json(view, fmt::format("window.__surface.record({})", Json(first).dump()));
   (void)e2e::eval(view, then);
@@ -73,8 +74,9 @@ void scenario(const AppHandle& app) {
   const std::string recorder = read_file(dir + "/record.js");
 
   Json seen;
-  seen["graph_first"] = record(*main, port, 1, recorder, "graph", kUse);
-  seen["probes_first"] = record(*main, port, 2, recorder, "probes", kUse);
+  seen["graph_first"] = record(*main, port, 1, recorder, "", "graph", kUse);
+  seen["probes_first"] = record(*main, port, 2, recorder, "", "probes", kUse);
+  seen["use_first"] = record(*main, port, 3, recorder, kUse, "graph", "");
   const std::string used = e2e::eval_json(*main, "window.__used").get<std::string>();
   e2e::check(used == "main|main|main|6|true|asset://localhost/a%20b|/|kestu://resize|Image|Menu|TrayIcon|function|"
                      "__CHANNEL__:" + used.substr(used.rfind(':') + 1),
@@ -92,7 +94,7 @@ void scenario(const AppHandle& app) {
     return;
   }
   const Json expected = Json::parse(read_file(dir + "/expected.json"));
-  for (const char* load : {"graph_first", "probes_first"}) {
+  for (const char* load : {"graph_first", "probes_first", "use_first"}) {
     for (const char* when : {"before", "after"}) {
       for (const char* part : {"graph", "probes"}) {
         const Json& got = seen[load][when][part];

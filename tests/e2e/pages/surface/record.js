@@ -3,8 +3,7 @@
 // with its own keys in their order, their attributes and what each holds, without calling a
 // getter or any function of the API. A value met before is written as the path it was first
 // met under, so that shared objects (a class in two namespaces) show as shared.
-// `record(first)` runs `first` (a name from `probes`) before anything else touches the API, as
-// a page's first use of it, and answers { first, probes, graph }.
+// `record(first)` answers { probes, graph }, the probes first when `first` is 'probes'.
 ;(function () {
   const AsyncFunction = Object.getPrototypeOf(async function () {})
   // Objects of the engine itself stop the walk: they are the same on every page.
@@ -43,18 +42,8 @@
     for (const [path, value] of roots) ref(value, path)
     while (queue.length) {
       const [object, path] = queue.shift()
-      const node = {
-        path,
-        type: typeof object,
-        proto: null,
-        extensible: Object.isExtensible(object),
-        frozen: Object.isFrozen(object),
-        sealed: Object.isSealed(object),
-        isArray: Array.isArray(object),
-        tag: Object.prototype.toString.call(object),
-        keys: []
-      }
-      node.proto = ref(Object.getPrototypeOf(object), `${path}.[[Prototype]]`)
+      // Own keys and their attributes first: a page's first look at an object may be that.
+      const node = { path, type: typeof object, keys: [] }
       for (const key of Reflect.ownKeys(object)) {
         const d = Reflect.getOwnPropertyDescriptor(object, key)
         const name = keyName(key)
@@ -66,6 +55,12 @@
         }
         node.keys.push(entry)
       }
+      node.proto = ref(Object.getPrototypeOf(object), `${path}.[[Prototype]]`)
+      node.extensible = Object.isExtensible(object)
+      node.frozen = Object.isFrozen(object)
+      node.sealed = Object.isSealed(object)
+      node.isArray = Array.isArray(object)
+      node.tag = Object.prototype.toString.call(object)
       nodes.push(node)
     }
     return nodes
@@ -151,7 +146,7 @@
 
   window.__surface = {
     record(first) {
-      const result = { first }
+      const result = {}
       if (first === 'probes') {
         result.probes = probes()
         result.graph = walk(roots())
