@@ -20,7 +20,9 @@
   // array, which the engine would otherwise set up for every page at load.
   const pageToken = window.crypto.randomUUID
     ? window.crypto.randomUUID().replaceAll('-', '')
-    : Array.from(window.crypto.getRandomValues(new Uint8Array(16)), (byte) => byte.toString(16).padStart(2, '0')).join('')
+    : Array.from(window.crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+        byte.toString(16).padStart(2, '0')
+      ).join('')
   // Android has no usable custom-scheme POST; everywhere else the scheme is tried first.
   const schemeFirst = osName !== 'android'
   let customProtocolIpcFailed = false
