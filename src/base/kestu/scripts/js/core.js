@@ -7,10 +7,13 @@
   const callbacks = new Map()
 
   // Ids are drawn in batches: one getRandomValues call per id was a measurable part of a call.
-  const ids = new Uint32Array(64)
+  // The batch is made at the first draw: the engine sets up its typed arrays only when a page
+  // first makes one, and a page that never calls would carry them for nothing.
+  let ids = null
   let idsLeft = 0
   function uid() {
     if (idsLeft === 0) {
+      ids ??= new Uint32Array(64)
       window.crypto.getRandomValues(ids)
       idsLeft = ids.length
     }

@@ -16,9 +16,13 @@
   // Made anew for each document and kept in this closure too. Large answers parked for this
   // document's calls go only to calls that present it, so the next document of the web view,
   // whose first requests may be counted for this one, cannot fetch them.
-  const pageToken = Array.from(window.crypto.getRandomValues(new Uint8Array(16)), (byte) =>
-    byte.toString(16).padStart(2, '0')
-  ).join('')
+  // 32 hex digits. A random UUID where the page may make one (a secure context) needs no typed
+  // array, which the engine would otherwise set up for every page at load.
+  const pageToken = window.crypto.randomUUID
+    ? window.crypto.randomUUID().replaceAll('-', '')
+    : Array.from(window.crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+        byte.toString(16).padStart(2, '0')
+      ).join('')
   // Android has no usable custom-scheme POST; everywhere else the scheme is tried first.
   const schemeFirst = osName !== 'android'
   let customProtocolIpcFailed = false

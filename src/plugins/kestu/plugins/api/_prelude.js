@@ -1,10 +1,20 @@
 // The global API, window.__KESTU__. This file opens the one function that all
-// namespace modules share; _epilogue.js closes it. Each module adds its
+// namespace modules share, `build`; _epilogue.js closes it. Each module adds its
 // namespace to `ns` and may use what earlier modules put in the shared scope.
+//
+// Most pages never touch the API, and what its modules make (some five hundred functions
+// and classes with their prototypes, and the frozen tables) was most of the heap that the
+// injected scripts left on every page, for the collector to walk again and again. So the
+// modules run the first time a page reaches for a namespace; _epilogue.js shows how that
+// stays out of the page's sight.
 ;(function () {
   'use strict'
 
+  // This document's bridge, read at load as every injected script reads it.
   const internals = window.__KESTU_INTERNALS__
+
+  // The modules keep their indentation in here, as if each stood on its own.
+  function build() {
   const SERIALIZE_TO_IPC_FN = '__KESTU_TO_IPC_KEY__'
   const ns = Object.create(null)
 
