@@ -4,6 +4,9 @@
 // icon_render --embed <svg> <output file> <raw size> <size>...
 //   Writes the same renderings as C++ arrays for the program to carry: kIconRgba, the mark at
 //   <raw size> as straight RGBA row after row, and kIconPngs, one PNG per size, smallest first.
+// icon_render --embed-rgba <svg> <output file> <size>...
+//   Writes the renderings as straight RGBA arrays only, for a part that paints over the mark:
+//   kIconRgbas, one {size, pixels} per size, in the order given.
 //
 // Both go through gdk-pixbuf's SVG loader, so the build needs no converter beyond the libraries
 // the program links anyway, and the installed icons and the program's own are the same pixels.
@@ -67,17 +70,48 @@ void append_array(std::string& out, const std::string& name, const guint8* bytes
   out += "\n};\n";
 }
 
+// The pixels row by row without padding: a pixbuf's rows may be longer than width × 4 bytes.
+std::vector<guint8> rgba_of(const Pixbuf& pixbuf) {
+  const int size = gdk_pixbuf_get_width(pixbuf.get());
+  std::vector<guint8> rgba;
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+  for (int y = 0; y < size; ++y) {
+    const guint8* row = pixels + gsize(y) * gsize(gdk_pixbuf_get_rowstride(pixbuf.get()));
+    rgba.insert(rgba.end(), row, row + size * 4);
+  }
+  return rgba;
+}
+
+constexpr const char* kGeneratedNote = "// Rendered from the application's SVG icon by icon_render; not to be edited.\n";
+
+bool write(const char* file, const std::string& out) {
+  GErrorPtr error;
+  if (!g_file_set_contents(file, out.data(), gssize(out.size()), error.out())) {
+    std::fprintf(stderr, "icon_render: %s: %s\n", file, message_of(error, "cannot write").c_str());
+    return false;
+  }
+  return true;
+}
+
+bool embed_rgba(const char* svg, const char* file, const std::vector<int>& sizes) {
+  std::string out = kGeneratedNote;
+  std::string list = "constexpr IconRgba kIconRgbas[] = {\n";
+  for (const int size : sizes) {
+    const Pixbuf pixbuf = load(svg, size);
+    if (!pixbuf) return false;
+    const std::vector<guint8> rgba = rgba_of(pixbuf);
+    const std::string name = "kIconRgba" + std::to_string(size);
+    append_array(out, name, rgba.data(), rgba.size());
+    list += "    {" + std::to_string(size) + ", " + name + "},\n";
+  }
+  return write(file, out + list + "};\n");
+}
+
 bool embed(const char* svg, const char* file, int raw_size, const std::vector<int>& sizes) {
-  std::string out = "// Rendered from the application's SVG icon by icon_render; not to be edited.\n";
+  std::string out = kGeneratedNote;
   const Pixbuf raw = load(svg, raw_size);
   if (!raw) return false;
-  // Row by row: a pixbuf's rows may be padded beyond width × 4 bytes.
-  std::vector<guint8> rgba;
-  const guint8* pixels = gdk_pixbuf_read_pixels(raw.get());
-  for (int y = 0; y < raw_size; ++y) {
-    const guint8* row = pixels + gsize(y) * gsize(gdk_pixbuf_get_rowstride(raw.get()));
-    rgba.insert(rgba.end(), row, row + raw_size * 4);
-  }
+  const std::vector<guint8> rgba = rgba_of(raw);
   append_array(out, "kIconRgba", rgba.data(), rgba.size());
   std::string list = "constexpr IconPng kIconPngs[] = {\n";
   for (const int size : sizes) {
@@ -94,13 +128,7 @@ bool embed(const char* svg, const char* file, int raw_size, const std::vector<in
     append_array(out, name, reinterpret_cast<const guint8*>(png.get()), length);
     list += "    {" + std::to_string(size) + ", " + name + "},\n";
   }
-  out += list + "};\n";
-  GErrorPtr error;
-  if (!g_file_set_contents(file, out.data(), gssize(out.size()), error.out())) {
-    std::fprintf(stderr, "icon_render: %s: %s\n", file, message_of(error, "cannot write").c_str());
-    return false;
-  }
-  return true;
+  return write(file, out + list + "};\n");
 }
 
 // The sizes from argv[first] on; empty when one is not a positive number.
@@ -122,10 +150,16 @@ int main(int argc, char** argv) {
     if (sizes.empty()) return 2;
     return embed(argv[2], argv[3], sizes.front(), {sizes.begin() + 1, sizes.end()}) ? 0 : 1;
   }
+  if (argc >= 5 && std::string(argv[1]) == "--embed-rgba") {
+    const std::vector<int> sizes = sizes_from(argc, argv, 4);
+    if (sizes.empty()) return 2;
+    return embed_rgba(argv[2], argv[3], sizes) ? 0 : 1;
+  }
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: icon_render <svg> <output dir> <name> <size>...\n"
-                 "       icon_render --embed <svg> <output file> <raw size> <size>...\n");
+                 "       icon_render --embed <svg> <output file> <raw size> <size>...\n"
+                 "       icon_render --embed-rgba <svg> <output file> <size>...\n");
     return 2;
   }
   const std::vector<int> sizes = sizes_from(argc, argv, 4);

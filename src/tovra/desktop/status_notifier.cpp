@@ -24,8 +24,6 @@ constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
 constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
-// Tray hosts draw at 16 to 24 pixels, and twice that on a doubled scale.
-constexpr int kPixmapSizes[] = {22, 32, 48};
 
 constexpr const char* kIntrospection = R"(<node>
 <interface name='org.kde.StatusNotifierItem'>
@@ -92,7 +90,7 @@ constexpr const char* kIntrospection = R"(<node>
 GVariant* pixmaps(bool unread) {
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-  for (int size : kPixmapSizes) {
+  for (int size : kTrayIconSizes) {
     const auto pixels = tray_icon_pixels(size, unread);
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixels.data(), pixels.size(), 1);
     g_variant_builder_add(&list, "(ii@ay)", size, size, bytes);

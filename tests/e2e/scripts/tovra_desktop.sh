@@ -4,7 +4,8 @@
 # item's properties and walks its menu as a tray host does):
 # - without a tray, closing the window ends the client with 0 even when keeping it running was
 #   turned on; a first start's link is the page its window opens;
-# - with one, the item carries the icon, the unread count in its tooltip and the menu; each of
+# - with one, the item carries the icon (its pixmaps tovra.svg as the build renders it, with a dot
+#   while messages are unread), the unread count in its tooltip and the menu; each of
 #   the menu's choices is seen in the file it writes; closing hides the window while the client
 #   keeps running and its notifications keep coming; the tray, a notification's click and a later
 #   start show it again;
@@ -97,6 +98,10 @@ prop() { sed -n "s/^$1 //p" item.txt; }
 [ "$(prop Status)" = Active ] && [ "$(prop IconName)" = com.quenfo.tovra ] && [ "$(prop Menu)" = /MenuBar ] ||
   fail "the item is $(cat item.txt)"
 [ "$(prop IconPixmap)" = "22x22 32x32 48x48" ] || fail "the item's pixmaps: $(prop IconPixmap)"
+# The pixmaps are the packaged SVG rendered at their sizes, as the window's icons are.
+"$KESTU_E2E_ICON_PIXELS" "$KESTU_E2E_DIR/../../packaging/tovra.svg" 22 32 48 >svg.txt || fail "could not render tovra.svg"
+svg_pixels=$(paste -sd' ' svg.txt)
+[ "$(prop IconPixels)" = "$svg_pixels" ] || fail "the item's pixmaps are not tovra.svg: $(prop IconPixels), not $svg_pixels"
 [ "$(prop ToolTip)" = "com.quenfo.tovra|Tovra|No unread messages|22x22 32x32 48x48" ] || fail "the tooltip: $(prop ToolTip)"
 menu_now() { tray menu "$item"; }
 menu_now >menu.txt || fail "the menu could not be walked"
@@ -112,11 +117,14 @@ root 0 submenu
 WANT
 diff menu.want menu.txt >menu.diff || fail "the menu: $(cat menu.diff)"
 
-# The unread count reaches the tooltip, and the icon turns to its unread variant (the drawn
+# The unread count reaches the tooltip, and the icon turns to its unread variant (the rendered
 # pixmap with its dot, no themed name); the notification for it reaches the desktop.
 unread 3
 tooltip_says() { tray item "$item" | grep -qx "ToolTip |Tovra|$1|22x22 32x32 48x48"; }
 until_ok "the tooltip never said 3: $(tray item "$item")" tooltip_says "3 unread messages"
+tray item "$item" >item.txt || fail "the item's properties could not be read: $(cat item.txt)"
+[ "$(prop IconPixmap)" = "22x22 32x32 48x48" ] && [ -n "$(prop IconPixels)" ] && [ "$(prop IconPixels)" != "$svg_pixels" ] ||
+  fail "the unread pixmaps are not the dotted variant: $(prop IconPixmap) $(prop IconPixels)"
 until_ok "no notification for the 3: $(cat bus.log)" grep -q ' body=3 unread ' bus.log
 
 # Each choice, in the file it writes, and in the menu.

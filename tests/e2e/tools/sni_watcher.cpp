@@ -5,7 +5,9 @@
 //                                       until it is killed
 //   sni_watcher item <bus name>         prints the item's properties, one "<name> <value>" a line
 //                                       (ToolTip as "<icon>|<title>|<description>", IconPixmap as
-//                                       its sizes)
+//                                       its sizes), then "IconPixels" with "<w>x<h> <checksum>"
+//                                       for each of the pixmaps, the checksum icon_pixels prints
+//                                       for a rendered file
 //   sni_watcher menu <bus name>         walks the menu (GetLayout) and prints each entry as
 //                                       "<id> <type> <toggle-state or -> <label>"
 //   sni_watcher click <bus name> <label> sends the entry with that label the "clicked" event
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "pixel_checksum.hpp"
 
 namespace {
 
@@ -125,17 +129,39 @@ std::string sizes(GVariant* pixmaps) {
   return out;
 }
 
+// Each pixmap's size and checksum, over its pixels turned from A, R, G, B into R, G, B, A.
+std::string checksums(GVariant* pixmaps) {
+  std::string out;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, pixmaps);
+  gint32 w = 0, h = 0;
+  GVariant* bytes = nullptr;
+  while (g_variant_iter_next(&iter, "(ii@ay)", &w, &h, &bytes)) {
+    gsize length = 0;
+    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+    PixelChecksum sum;
+    for (gsize at = 0; at + 4 <= length; at += 4)
+      for (const gsize k : {at + 1, at + 2, at + 3, at}) sum.add(argb[k]);
+    char line[64];
+    std::snprintf(line, sizeof line, "%dx%d %016llx", w, h, static_cast<unsigned long long>(sum.value));
+    out += (out.empty() ? "" : " ") + std::string(line);
+    g_variant_unref(bytes);
+  }
+  return out;
+}
+
 int item(GDBusConnection* bus, const char* name) {
   for (const char* prop : {"Id", "Category", "Title", "Status", "IconName", "Menu", "ItemIsMenu", "IconPixmap", "ToolTip"}) {
     GVariant* v = property(bus, name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", prop);
     if (!v) return 1;
-    std::string text;
+    std::string text, pixels;
     if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)) {
       text = g_variant_get_string(v, nullptr);
     } else if (g_variant_is_of_type(v, G_VARIANT_TYPE_BOOLEAN)) {
       text = g_variant_get_boolean(v) ? "true" : "false";
     } else if (g_variant_is_of_type(v, G_VARIANT_TYPE("a(iiay)"))) {
       text = sizes(v);
+      pixels = checksums(v);
     } else if (g_variant_is_of_type(v, G_VARIANT_TYPE("(sa(iiay)ss)"))) {
       const char *icon = nullptr, *title = nullptr, *description = nullptr;
       GVariant* pixmaps = nullptr;
@@ -146,6 +172,7 @@ int item(GDBusConnection* bus, const char* name) {
       text = std::string("unexpected type ") + g_variant_get_type_string(v);
     }
     std::printf("%s %s\n", prop, text.c_str());
+    if (!pixels.empty()) std::printf("IconPixels %s\n", pixels.c_str());
     g_variant_unref(v);
   }
   return 0;

@@ -1,7 +1,8 @@
 // The client's desktop life apart from the bus: which links name a place of the service, the
-// tray's choices file, its menu and tooltip, the autostart entry and the tray's drawn mark.
+// tray's choices file, its menu and tooltip, the autostart entry and the tray's pixmaps.
 #include <gtest/gtest.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "tovra/desktop/settings.hpp"
 #include "tovra/desktop/tray_icon.hpp"
 #include "tovra/desktop/tray_menu.hpp"
+#include "tovra/icon.hpp"
+#include "kestu/util/glib.hpp"
 #include "kestu/util/os_random.hpp"
 
 namespace {
@@ -143,26 +146,57 @@ TEST(Autostart, TheEntryStartsTheClientHiddenUnderTheConfigHome) {
             std::filesystem::path("/home/u/.config/autostart/Tovra.desktop"));
 }
 
-TEST(TrayIcon, TheMarkAndItsUnreadDot) {
-  for (int size : {22, 32, 48}) {
+// The packaged SVG rendered here once more, by the loader the build renders it with, as the
+// tray's A, R, G, B bytes.
+std::vector<std::uint8_t> svg_as_argb(int size) {
+  kestu::util::GErrorPtr error;
+  const auto pixbuf = kestu::util::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_file_at_size(TOVRA_ICON_SVG, size, size, error.out()));
+  if (!pixbuf) {
+    ADD_FAILURE() << TOVRA_ICON_SVG << ": " << kestu::util::message_of(error, "cannot load");
+    return {};
+  }
+  std::vector<std::uint8_t> argb;
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const guint8* p = pixels + y * gdk_pixbuf_get_rowstride(pixbuf.get()) + x * 4;
+      argb.insert(argb.end(), {p[3], p[0], p[1], p[2]});
+    }
+  return argb;
+}
+
+TEST(TrayIcon, TheSvgsMarkAndItsUnreadDot) {
+  for (int size : tovra::kTrayIconSizes) {
+    SCOPED_TRACE(size);
     const auto plain = tovra::tray_icon_pixels(size, false);
     const auto unread = tovra::tray_icon_pixels(size, true);
     ASSERT_EQ(plain.size(), static_cast<std::size_t>(size * size * 4));
-    auto at = [&](const std::vector<std::uint8_t>& px, int x, int y) { return &px[(y * size + x) * 4]; };
-    // Corners outside the rounded tile are clear; the centre of the bubble's left half is gold.
-    EXPECT_EQ(at(plain, 0, size - 1)[0], 0);
-    const auto* gold = at(plain, size * 70 / 256, size * 150 / 256);
-    EXPECT_EQ(gold[0], 255);
-    EXPECT_GT(gold[1], 0xd0);
-    EXPECT_GT(gold[2], 0xa0);
-    // The unread dot sits in the upper right corner, red, and only there.
-    const auto* dot = at(unread, size * 204 / 256, size * 52 / 256);
-    EXPECT_EQ(dot[0], 255);
-    EXPECT_GT(dot[1], 0xd0);
-    EXPECT_LT(dot[2], 0x60);
-    EXPECT_NE(at(plain, size * 204 / 256, size * 52 / 256)[1], dot[1]);
-    EXPECT_TRUE(std::equal(at(plain, 0, size - 1), at(plain, size - 1, size - 1), at(unread, 0, size - 1)));
+    ASSERT_EQ(unread.size(), plain.size());
+    EXPECT_TRUE(plain == svg_as_argb(size)) << "the plain pixmap is not the SVG's rendering";
+    // The dot changes the upper right corner only, and is opaque red at its centre.
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * size + x) * 4;
+        if (x >= size / 2 && y < size / 2) continue;
+        ASSERT_TRUE(std::equal(&plain[at], &plain[at] + 4, &unread[at])) << "the dot reaches " << x << "," << y;
+      }
+    const std::size_t centre = (static_cast<std::size_t>(size * 52 / 256) * size + size * 204 / 256) * 4;
+    EXPECT_EQ(unread[centre], 255);
+    EXPECT_GT(unread[centre + 1], 0xd0);
+    EXPECT_LT(unread[centre + 2], 0x60);
+    EXPECT_LT(unread[centre + 3], 0x60);
+    EXPECT_FALSE(std::equal(&plain[centre], &plain[centre] + 4, &unread[centre]));
   }
+  EXPECT_TRUE(tovra::tray_icon_pixels(24, false).empty());
+}
+
+TEST(TrayIcon, TheTraysMarkIsTheWindowsDefaultIcon) {
+  const auto tray = tovra::tray_icon_pixels(static_cast<int>(tovra::kIconSize), false);
+  const auto& window = tovra::default_window_icon();
+  ASSERT_EQ(tray.size(), window.size());
+  for (std::size_t at = 0; at < window.size(); at += 4)
+    ASSERT_TRUE(tray[at] == window[at + 3] && std::equal(&window[at], &window[at] + 3, &tray[at + 1])) << at / 4;
 }
 
 }  // namespace
