@@ -16,9 +16,10 @@ HttpResponse text_response(std::uint16_t status, std::string_view text) {
   return out;
 }
 
+// Every answer is built here without either header, so they are appended, not looked for.
 void add_access_control(HttpResponse& response) {
-  set_header(response.headers, "Access-Control-Allow-Origin", "*");
-  set_header(response.headers, "Access-Control-Expose-Headers", "Kestu-Response");
+  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  response.headers.emplace_back("Access-Control-Expose-Headers", "Kestu-Response");
 }
 
 // Sends the one answer of a call; a call released without one (a wrong invoke key, a
@@ -62,23 +63,24 @@ HttpResponse refused_request(std::string_view reason) {
 HttpResponse scheme_response(InvokeResponse response) {
   HttpResponse out;
   out.status = 200;
-  // Its two headers and the two of access control, without growing the list on the way.
+  // Its two headers and the two of access control, without growing the list on the way; the
+  // list starts empty, so none of them is looked for first.
   out.headers.reserve(4);
   if (!response.is_ok()) {
-    set_header(out.headers, "Content-Type", "application/json");
-    set_header(out.headers, "Kestu-Response", "error");
+    out.headers.emplace_back("Content-Type", "application/json");
+    out.headers.emplace_back("Kestu-Response", "error");
     // An error value that cannot be serialised still has to reach the page as an error.
     const std::string text = response.error().dump(-1, ' ', false, Json::error_handler_t::replace);
     out.body.assign(text.begin(), text.end());
     return out;
   }
   auto body = std::move(response).take_body();
-  set_header(out.headers, "Kestu-Response", "ok");
+  out.headers.emplace_back("Kestu-Response", "ok");
   if (body.is_raw()) {
-    set_header(out.headers, "Content-Type", "application/octet-stream");
+    out.headers.emplace_back("Content-Type", "application/octet-stream");
     out.body = std::move(body).take_bytes();
   } else {
-    set_header(out.headers, "Content-Type", "application/json");
+    out.headers.emplace_back("Content-Type", "application/json");
     out.body.assign(body.json_text().begin(), body.json_text().end());
   }
   return out;

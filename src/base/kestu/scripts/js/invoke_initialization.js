@@ -111,8 +111,26 @@
     return headers
   }
 
+  // The posted text's constant parts when the caller gave no options, written as
+  // JSON.stringify writes the general form below: building and walking a second message
+  // object was a measurable part of a postMessage call in the page.
+  const postedKey = JSON.stringify(invokeKey)
+  const postedOptionsHead = '{"headers":{"Kestu-Page-Token":' + JSON.stringify(pageToken) + '},"customProtocolIpcBlocked":'
+
   function sendOverMessageChannel(message) {
     const { cmd, callback, error, payload, options } = message
+    if (options == null && typeof cmd === 'string') {
+      const body = processIpcMessage(payload)
+      // Bytes and values JSON has no text for take the general form.
+      if (body.contentType === 'application/json' && typeof body.data === 'string') {
+        window.ipc.postMessage(
+          '{"cmd":' + JSON.stringify(cmd) + ',"callback":' + callback + ',"error":' + error + ',"options":' +
+            postedOptionsHead + customProtocolIpcFailed + '},"payload":' + body.data + ',"__KESTU_INVOKE_KEY__":' +
+            postedKey + '}'
+        )
+        return
+      }
+    }
     const { data } = processIpcMessage({
       cmd,
       callback,

@@ -198,6 +198,43 @@ test('after one failed request every call goes through window.ipc.postMessage', 
   assert.equal(await first, 'Hello')
 })
 
+test('a posted call is the one text the native side scans: its members in order, written as JSON.stringify writes them', async () => {
+  const page = makePage({ blockScheme: true })
+  const invoke = page.window.__KESTU_INTERNALS__.invoke
+  invoke('first')
+  await settleAll()
+  const token = page.fetches[0].init.headers.get('Kestu-Page-Token')
+  // (payload, options, the payload as it is written)
+  const cases = [
+    [{ name: 'n1' }, undefined, { name: 'n1' }],
+    ['text "quoted" é\u2028', undefined, 'text "quoted" é\u2028'],
+    [42, null, 42],
+    [null, undefined, null],
+    [new Map([['k', new Uint8Array([1, 2])]]), undefined, { k: [1, 2] }],
+    [{ at: new Date(0) }, undefined, { at: '1970-01-01T00:00:00.000Z' }],
+    [{ deep: [[{ m: new Map([['a', 2]]) }]] }, undefined, { deep: [[{ m: { a: 2 } }]] }],
+    [new Uint8Array([7, 8]), undefined, [7, 8]],
+    [[1, 'two'], undefined, [1, 'two']],
+    [{ name: 'n2' }, { headers: { 'X-Extra': 'yes' } }, { name: 'n2' }]
+  ]
+  for (const [payload, options] of cases) invoke('plugin:event|listen', payload, options)
+  await settleAll()
+  assert.equal(page.posted.length, cases.length + 1)
+  cases.forEach(([, options, written], i) => {
+    const text = page.posted[i + 1]
+    const { callback, error } = JSON.parse(text)
+    const expected = JSON.stringify({
+      cmd: 'plugin:event|listen',
+      callback,
+      error,
+      options: { headers: { ...options?.headers, 'Kestu-Page-Token': token }, customProtocolIpcBlocked: true },
+      payload: written,
+      __KESTU_INVOKE_KEY__: INVOKE_KEY
+    })
+    assert.equal(text, expected, `case ${i}`)
+  })
+})
+
 test('a call released unanswered neither settles nor goes out again, and the scheme stays in use', async () => {
   const page = makePage()
   const invoke = page.window.__KESTU_INTERNALS__.invoke
