@@ -13,13 +13,8 @@ if [ -z "${TOVRA_E2E_OWN_DISPLAY:-}" ]; then
 fi
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 client_home
-port=$KESTU_E2E_SERVICE_PORT
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 
 # The bindings are Debian's, for Debian's interpreter (not whichever python3 comes first).
 python=/usr/bin/python3

@@ -13,16 +13,11 @@ fi
 # On failure the work directory (logs, certificates) is kept and named.
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 export HOME=$work/home
 mkdir -p "$HOME"
-port=$KESTU_E2E_SERVICE_PORT
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
 
 # A CA and a certificate for 127.0.0.1 signed by it.
-cd "$work" || fail "no work directory"
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 
 serve_https "$KESTU_E2E_DIR/pages/bridge/service" --notes notes.log

@@ -22,12 +22,7 @@ if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
 fi
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
-port=$KESTU_E2E_SERVICE_PORT
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
+begin_work
 client_home
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
 tray() { "$KESTU_E2E_SNI_WATCHER" "$@"; }

@@ -7,15 +7,10 @@
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 client_home
-port=$KESTU_E2E_SERVICE_PORT
 origin=https://127.0.0.1:$port
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 
 # the JSON the page reported under a name, once it is there, into $r
 report() { until_ok "the page never reported \"$1\"" test -f "report.json.$1"; r=$(cat "report.json.$1"); }

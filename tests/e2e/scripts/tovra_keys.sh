@@ -9,15 +9,10 @@
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 client_home
 export KESTU_LOG=debug
-port=$KESTU_E2E_SERVICE_PORT
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 mkdir site && cp "$KESTU_E2E_DIR"/pages/keys/* site/

@@ -15,16 +15,11 @@ if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
 fi
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache
 downloads=$HOME/Downloads
 mkdir -p "$HOME"
-port=$KESTU_E2E_SERVICE_PORT
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 serve_https "$KESTU_E2E_DIR/tools/links" --notes notes.log

@@ -14,14 +14,9 @@ if [ -z "${TOVRA_E2E_OWN_BUS:-}" ]; then
 fi
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 client_home
-port=$KESTU_E2E_SERVICE_PORT
 x() { "$KESTU_E2E_XCLIENT" "$@"; }
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 svg=$KESTU_E2E_DIR/../../packaging/tovra.svg
 id=com.quenfo.tovra
 

@@ -8,11 +8,7 @@
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
+begin_work
 for tool in cpack dpkg-deb desktop-file-validate appstreamcli lintian; do
   command -v $tool >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
@@ -144,7 +140,6 @@ lintian --fail-on error,warning,info --suppress-tags hardening-no-bindnow,harden
 # The installed program against the loopback service, trusted through the test CA.
 export HOME=$work/home
 mkdir -p "$HOME"
-port=$KESTU_E2E_SERVICE_PORT
 "$KESTU_E2E_DIR/tools/make_certs.sh" . "Kestu e2e CA" || fail "could not make the certificates"
 serve_https "$KESTU_E2E_DIR/pages/bridge/service"
 

@@ -8,13 +8,8 @@
 set -u
 fail() { echo "FAIL: $* (logs in $work)"; exit 1; }
 . "$KESTU_E2E_DIR/tools/client_lib.sh"
-work=$(mktemp -d)
+begin_work
 client_home
-port=$KESTU_E2E_SERVICE_PORT
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-cd "$work" || fail "no work directory"
 kept=$KESTU_E2E_DIR/../../packaging/tovra-chat.png
 [ -f "$kept" ] || fail "no screenshot kept in packaging/"
 

@@ -2,6 +2,18 @@
 # define fail, keep started processes in the array pids and work in a directory holding
 # cert.pem and key.pem; $port is the service's port.
 
+# begin_work: the script's own work directory ($work, made the current directory), the
+# service's port ($port), and the processes it starts ($pids), ended when the script ends (a
+# script may define cleanup again to end more).
+begin_work() {
+  work=$(mktemp -d)
+  port=$KESTU_E2E_SERVICE_PORT
+  pids=()
+  cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+  trap cleanup EXIT
+  cd "$work" || fail "no work directory"
+}
+
 # serve_https <dir> [more https_server.py arguments]: the service for <dir>, logging to
 # requests.log and report.json; sets $server once it listens. The port is fixed at build time
 # and another run on this machine may hold it for a while, so it tries for two minutes.
