@@ -1,13 +1,12 @@
 // What the client keeps about spell checking: the names the Languages menu shows, the chosen
 // languages and the personal word list, each read from damaged files without trusting them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tovra/service/spelling_choice.hpp"
+#include "support/scratch_test.hpp"
 
 namespace {
 
@@ -90,20 +89,7 @@ TEST(SpellingChoice, ReadsAndMergesWordLists) {
   EXPECT_EQ(words_text(words), "a\nb\nc\nd\n");
 }
 
-class SpellingFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kestu-spelling-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string contents(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-  }
-  fs::path dir_;
-};
+using SpellingFilesTest = kestu::testing::ScratchTest;
 
 TEST_F(SpellingFilesTest, StoredLanguagesTellNoChoiceFromAnEmptyOne) {
   const fs::path file = dir_ / "config" / kSpellingLanguagesFile;

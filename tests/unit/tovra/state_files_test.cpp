@@ -1,34 +1,20 @@
 // The files the client keeps about its chat service: the remembered answers about media
 // devices and the zoom level. Both read damaged files without trusting them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tovra/service/permission_memory.hpp"
 #include "tovra/service/zoom_steps.hpp"
+#include "support/scratch_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tovra::service::PermissionMemory;
 
-class StateFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kestu-state-files-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string contents(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-  }
-  fs::path dir_;
-};
+using StateFilesTest = kestu::testing::ScratchTest;
 
 TEST_F(StateFilesTest, RemembersPerOriginAndKindAcrossLoads) {
   const fs::path file = dir_ / "nested" / "site-permissions";
