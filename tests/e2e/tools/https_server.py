@@ -85,10 +85,12 @@ def main():
                 target = args.report
                 if self.path.startswith("/report/"):
                     target += "." + os.path.basename(self.path)
-                # Written whole under another name first, so a reader never sees half of it.
-                with open(target + ".part", "wb") as out:
+                # Written whole under a name of this request's own first, so a reader never
+                # sees half of it and two requests at once do not write into one file.
+                part = f"{target}.{threading.get_ident()}.part"
+                with open(part, "wb") as out:
                     out.write(body)
-                os.replace(target + ".part", target)
+                os.replace(part, target)
             elif self.path == "/note" and args.notes:
                 with open(args.notes, "a", encoding="utf-8") as notes:
                     notes.write(body.decode("utf-8").replace("\n", " ") + "\n")
