@@ -52,13 +52,8 @@ tovra() {
 }
 # later <name> <args...>: a later start, which must hand itself over and end with 0.
 later() {
-  local name=$1 status
   tovra "$@"
-  for _ in $(seq 1 600); do kill -0 "$started" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$started" 2>/dev/null && fail "the later start '$*' still runs: $(cat "$name.log")"
-  wait "$started"
-  status=$?
-  [ $status -eq 0 ] || fail "the later start '$*' ended with $status: $(cat "$name.log")"
+  handed_over "$1" "'$*'"
 }
 shown() { [ "$(x count Tovra)" = 1 ]; }
 hidden() { [ "$(x count Tovra)" = 0 ]; }

@@ -14,6 +14,17 @@ begin_work() {
   cd "$work" || fail "no work directory"
 }
 
+# handed_over <name> <what>: the later start just made ($started, logging to <name>.log) hands
+# itself over to the running client and ends with 0.
+handed_over() {
+  local name=$1 what=$2 status
+  for _ in $(seq 1 600); do kill -0 "$started" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$started" 2>/dev/null && fail "the later start $what still runs: $(cat "$name.log")"
+  wait "$started"
+  status=$?
+  [ $status -eq 0 ] || fail "the later start $what ended with $status: $(cat "$name.log")"
+}
+
 # serve_https <dir> [more https_server.py arguments]: the service for <dir>, logging to
 # requests.log and report.json; sets $server once it listens. The port is fixed at build time
 # and another run on this machine may hold it for a while, so it tries for two minutes.
