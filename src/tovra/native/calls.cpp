@@ -23,11 +23,6 @@ constexpr const char* kCallsHandler = "calls";
 constexpr const char* kCallStarted = "tovra-call-without-webrtc";
 constexpr const char* kNoticeTitle = "Calls are not available";
 
-struct CallsTarget {
-  Features* features;
-  WebKitWebView* view;
-};
-
 void tell_calls_unavailable(Features& features, WebKitWebView* view) {
   if (!is_service_uri(features, webkit_web_view_get_uri(view))) return;
   if (features.told_calls_unavailable) {
@@ -53,7 +48,7 @@ void tell_calls_unavailable(Features& features, WebKitWebView* view) {
 }
 
 void on_call_message(WebKitUserContentManager*, JSCValue*, gpointer data) noexcept {
-  const auto& target = *static_cast<const CallsTarget*>(data);
+  const auto& target = *static_cast<const ViewTarget*>(data);
   (void)util::guarded("a call without WebRTC", [&] { tell_calls_unavailable(*target.features, target.view); });
 }
 
@@ -68,10 +63,8 @@ void connect_calls(Features& features, WebKitWebView* view) {
     return;
   }
   WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view);
-  // The view owns its content manager, so the handler never outlives the view it names.
-  g_signal_connect_data(ucm, fmt::format("script-message-received::{}", kCallsHandler).c_str(),
-                        G_CALLBACK(on_call_message), new CallsTarget{&features, view},
-                        +[](gpointer p, GClosure*) { delete static_cast<CallsTarget*>(p); }, GConnectFlags(0));
+  connect_view_message(ucm, fmt::format("script-message-received::{}", kCallsHandler), G_CALLBACK(on_call_message),
+                       features, view);
   if (!webkit_user_content_manager_register_script_message_handler_in_world(ucm, kCallsHandler, kCallsWorld)) {
     log_error("calls without WebRTC stay unexplained: the message handler is taken");
     return;

@@ -24,12 +24,6 @@ namespace util = kestu::util;
 constexpr const char* kDropWorld = "tovra-service-drop";
 constexpr const char* kDropHandler = "drop";
 
-// Whose drops a content manager's message handler answers.
-struct DropTarget {
-  Features* features;
-  WebKitWebView* view;
-};
-
 std::string media_type_of(const std::string& name) {
   gboolean uncertain = FALSE;
   gchar* content_type = g_content_type_guess(name.c_str(), nullptr, 0, &uncertain);
@@ -55,7 +49,7 @@ void answer_drop(Features& features, std::uint64_t id, const service::DropConten
 
 gboolean on_drop_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) noexcept {
-  const auto& target = *static_cast<const DropTarget*>(data);
+  const auto& target = *static_cast<const ViewTarget*>(data);
   Features* features = target.features;
   WebKitWebView* view = target.view;
   // One drop is handed over once, and only to the service's page.
@@ -98,10 +92,8 @@ void connect_service_drops(Features& features, WebKitWebView* view) {
     return;
   }
   kestu::runtime::add_user_script(view, *source, {.all_frames = false, .world = kDropWorld});
-  // The view owns its content manager, so the handler never outlives the view it names.
-  g_signal_connect_data(ucm, fmt::format("script-message-with-reply-received::{}", kDropHandler).c_str(),
-                        G_CALLBACK(on_drop_message), new DropTarget{&features, view},
-                        +[](gpointer p, GClosure*) { delete static_cast<DropTarget*>(p); }, GConnectFlags(0));
+  connect_view_message(ucm, fmt::format("script-message-with-reply-received::{}", kDropHandler),
+                       G_CALLBACK(on_drop_message), features, view);
 }
 
 }  // namespace tovra::native

@@ -32,4 +32,10 @@ WindowId window_of(const Features& features, WebKitWebView* view) {
   return facts ? facts->window : 0;
 }
 
+void connect_view_message(WebKitUserContentManager* ucm, const std::string& signal, GCallback handler,
+                          Features& features, WebKitWebView* view) {
+  g_signal_connect_data(ucm, signal.c_str(), handler, new ViewTarget{&features, view},
+                        +[](gpointer p, GClosure*) { delete static_cast<ViewTarget*>(p); }, GConnectFlags(0));
+}
+
 }  // namespace tovra::native

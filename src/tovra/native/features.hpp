@@ -98,6 +98,15 @@ struct Features {
 // The window that holds this web view now; 0 when the runtime does not know the view.
 [[nodiscard]] WindowId window_of(const Features& features, WebKitWebView* view);
 
+// A message handler of one view's content manager, given the features and the view. The view
+// owns its content manager, so the handler never outlives the view it names.
+struct ViewTarget {
+  Features* features;
+  WebKitWebView* view;
+};
+void connect_view_message(WebKitUserContentManager* ucm, const std::string& signal, GCallback handler,
+                          Features& features, WebKitWebView* view);
+
 // One file each.
 // Gives the service's page its notification permission answers and lets a focus of the window
 // clear the urgency a notification asked for.
